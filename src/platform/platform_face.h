@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// One implementation of the machine. Exactly one face is installed at a time;
+// the operations of platform.h forward to it.
+struct PlatformFace {
+    void (*ignore_interrupt_signal)();
+    int16_t (*read_key)();
+    void (*write_text)(const char* text);
+    void (*flush_text)();
+    bool (*open_screen)(const IndexedPicture* picture);
+    void (*close_screen)();
+    // The speaker starts or stops sounding. While sounding it carries a square
+    // wave of PIT_INPUT_HZ / divisor Hz.
+    void (*speaker_switched)(bool sounding, uint16_t divisor);
+    int32_t (*elapsed_ms)();
+    void (*pass_time_until)(int32_t target_ms);
+};
+
+// The input clock of the PC's programmable interval timer.
+inline constexpr uint32_t PIT_INPUT_HZ = 1193180;
+
+// Port 0x61 bit 0 gates timer counter 2; bit 1 lets its output drive the
+// speaker. The speaker sounds only while both are set.
+inline constexpr uint8_t SPEAKER_GATE_BITS = 0x03;
+
+void install_platform_face(const PlatformFace* face);
+const PlatformFace* installed_platform_face();
+
+// The emulated hardware behind speaker_on and speaker_off, for tests.
+uint8_t system_control_port();
+uint16_t timer_counter2_divisor();
