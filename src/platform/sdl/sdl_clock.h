@@ -1,0 +1,7 @@
+#pragma once
+#include <cstdint>
+
+// The monotonic clock of the SDL face, counted from program start (taken
+// during static initialisation, before main runs). Never runs backwards.
+int64_t monotonic_us();
+int32_t monotonic_ms();
