@@ -1,0 +1,104 @@
+// Writes the manual page, section 6, whose description is the help screen as
+// the program prints it: the text comes from show_help itself, run on the
+// headless machine, so the page can never drift from the program.
+//
+// Usage: vorta_manual_page <output.6>
+#include <cstdio>
+#include <string>
+
+#include "control/control.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/platform_face.h"
+
+namespace {
+
+// A help line as roff text: backslashes escaped, and a leading dot or
+// apostrophe kept from being read as a request.
+std::string roff_line(const std::string& line) {
+    std::string out;
+    if (!line.empty() && (line[0] == '.' || line[0] == '\'')) out += "\\&";
+    for (char c : line) {
+        if (c == '\\') {
+            out += "\\e";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Where the output stood when the help screen paused for its key.
+std::size_t output_at_pause = std::string::npos;
+
+int16_t read_key_at_pause() {
+    output_at_pause = headless_output().size();
+    return ' ';
+}
+
+// The help screen without its "press a key" prompt, which means nothing on a
+// printed page: the prompt is the last line written before the pause.
+std::string help_screen_text() {
+    headless_reset();
+    PlatformFace face = *headless_platform_face();
+    face.read_key = read_key_at_pause;
+    install_platform_face(&face);
+    show_help();
+    std::string help = headless_output();
+    if (output_at_pause == std::string::npos || output_at_pause == 0) return help;
+
+    std::size_t prompt_end = help.find_last_not_of('\n', output_at_pause - 1);
+    if (prompt_end == std::string::npos) return help;
+    std::size_t prompt_start = help.rfind('\n', prompt_end);
+    prompt_start = prompt_start == std::string::npos ? 0 : prompt_start + 1;
+    help.erase(prompt_start, prompt_end + 2 - prompt_start);  // the line and its line break
+    return help;
+}
+
+std::string manual_page(const std::string& help) {
+    std::string summary = VORTA_SUMMARY;
+    if (!summary.empty() && summary[0] >= 'A' && summary[0] <= 'Z') summary[0] += 'a' - 'A';
+
+    std::string page;
+    page += ".TH VORTA 6 \"\" \"VORTA " VORTA_VERSION "\" \"Games\"\n";
+    page += ".SH NAME\n";
+    page += "vorta \\- " + roff_line(summary) + "\n";
+    page += ".SH SYNOPSIS\n";
+    page += ".B vorta\n.br\n.B vorta\n.I anything\n";
+    page += ".SH DESCRIPTION\n";
+    page += ".nf\n";
+    std::size_t start = 0;
+    bool previous_empty = true;
+    while (start < help.size()) {
+        std::size_t end = help.find('\n', start);
+        if (end == std::string::npos) end = help.size();
+        const std::string line = help.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() && (previous_empty || start >= help.size()))
+            continue;  // one gap is enough
+        previous_empty = line.empty();
+        page += roff_line(line) + "\n";
+    }
+    page += ".fi\n";
+    return page;
+}
+
+}  // namespace
+
+int main(int argument_count, char** arguments) {
+    if (argument_count != 2) {
+        std::fprintf(stderr, "usage: %s <output.6>\n", arguments[0]);
+        return 2;
+    }
+    const std::string page = manual_page(help_screen_text());
+    std::FILE* file = std::fopen(arguments[1], "wb");
+    if (file == nullptr) {
+        std::perror(arguments[1]);
+        return 1;
+    }
+    const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::perror(arguments[1]);
+        return 1;
+    }
+    return 0;
+}
