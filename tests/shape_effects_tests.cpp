@@ -32,15 +32,18 @@ TEST_F(ShapeEffects, HorizontalStripesOfTheFirstKey) {
         expect_pixels({{175, top, colour}, {260, static_cast<int16_t>(top + 1), colour}});
     }
     expect_pixels({
-        {200, 187, 207},  // the last stripe shows s + 1 rows
+        // The last stripe shows s + 1 rows; the block spans 16 s + 1 rows.
+        {200, 187, 207},
         {200, 188, 0},
-        {200, 154, 0},  // the block spans 16 s + 1 rows
+        {200, 154, 0},
+        // Outside the top left corner.
         {174, 155, 0},
-        {175, 154, 0},  // outside the top left corner
+        {175, 154, 0},
+        // Painted up to the right edge, and nothing wraps round.
         {319, 155, 192},
-        {319, 187, 207},  // painted up to the right edge
+        {319, 187, 207},
         {0, 155, 0},
-        {25, 155, 0},  // and nothing wraps round
+        {25, 155, 0},
     });
     EXPECT_EQ(painted_pixel_count(), (319 - 175 + 1) * 33);
 }
@@ -91,13 +94,15 @@ TEST_F(ShapeEffects, ConcentricEllipsesOfTheFirstKey) {
                        {139, static_cast<int16_t>(95 - d), colour}});
     }
     expect_pixels({
-        {139, 95, 31},  // the smallest ellipse, box (141, 97)-(137, 93)
+        // The smallest ellipse, box (141, 97)-(137, 93).
+        {139, 95, 31},
+        // Past the largest, box (171, 127)-(107, 63), and the corners of its box.
         {172, 95, 0},
-        {106, 95, 0},  // past the largest, box (171, 127)-(107, 63)
+        {106, 95, 0},
         {139, 128, 0},
         {139, 62, 0},
         {171, 127, 0},
-        {107, 63, 0},  // the corners of its box lie outside it
+        {107, 63, 0},
     });
 }
 
