@@ -47,22 +47,24 @@ uint64_t integer_square_root(uint64_t value) {  // value below 2^53, so the esti
 // The span of row y. In coordinates doubled about the centre, pixel centres
 // lie at u = 2x - (left + right) and v = 2y - (top + bottom), the ellipse's
 // half-axes are A = width + 1 and B = height + 1, and a pixel belongs to it
-// when u^2 B^2 <= A^2 (B^2 - v^2). Both sides stay below 2^64 for boxes as
-// large as the 16-bit range: B^2 - v^2 is below 2^32 once v is not 0, and the
-// middle row (v = 0) is the whole width.
+// when u^2 B^2 <= A^2 (B^2 - v^2). So that even a thin ellipse touches all
+// four sides of its box, the middle row (or two) spans the whole width and no
+// row of the box has less than its middle pixel (or two). Both sides of the
+// test stay below 2^64 for boxes as large as the 16-bit range, since B^2 - v^2
+// is below 2^32 away from the middle rows.
 Span row_span(const Ellipse& ellipse, int32_t y) {
     if (y < ellipse.top || y > ellipse.bottom) return {true, 0, 0};
     const int64_t width = ellipse.right - ellipse.left;
     const int64_t v = 2 * static_cast<int64_t>(y) - ellipse.top - ellipse.bottom;
     int64_t reach = width;  // largest |u| in the row, of the same parity as the width
-    if (v != 0) {
+    if (v < -1 || v > 1) {
         const uint64_t a = static_cast<uint64_t>(width) + 1;
         const uint64_t b = static_cast<uint64_t>(ellipse.bottom - ellipse.top) + 1;
         const uint64_t v_squared = static_cast<uint64_t>(v * v);
         const uint64_t limit = a * a * (b * b - v_squared) / (b * b);  // u^2 may be up to this
         reach = std::min<int64_t>(width, static_cast<int64_t>(integer_square_root(limit)));
         if ((width - reach) % 2 != 0) --reach;
-        if (reach < 0) return {true, 0, 0};
+        reach = std::max(reach, width % 2);  // at least the middle pixel or two
     }
     const int64_t doubled_centre = static_cast<int64_t>(ellipse.left) + ellipse.right;
     return {false, static_cast<int32_t>((doubled_centre - reach) / 2),
