@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/dos_keys.h"
+
+// The keyboard buffer of the PC: at most 15 key presses wait to be read, and a
+// press that arrives while it is full is dropped, so a held key or a flood of
+// keys never piles up minutes of responses. An extended key's two codes are
+// one press; once its 0 has been read, its scan code waits outside the
+// buffer, as the console's key read keeps it, and the press's place is free.
+inline constexpr int KEY_BUFFER_PRESSES = 15;
+
+struct KeyBuffer {
+    DosKeyPress presses[KEY_BUFFER_PRESSES];
+    int first;             // index of the oldest press
+    int count;             // presses waiting
+    bool has_second_code;  // the scan code of an extended key whose 0 was read
+    uint8_t second_code;
+};
+
+// Empties the buffer.
+void key_buffer_clear(KeyBuffer& buffer);
+
+// Adds a press; false when it was dropped because the buffer is full or the
+// press holds no code.
+bool key_buffer_put(KeyBuffer& buffer, DosKeyPress press);
+
+// Takes the next key code; false when none is waiting.
+bool key_buffer_take(KeyBuffer& buffer, int16_t& code);
+
+bool key_buffer_is_empty(const KeyBuffer& buffer);

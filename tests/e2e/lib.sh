@@ -1,0 +1,264 @@
+# Shared helpers for the end-to-end tests of the built program. Source it from
+# a <name>_e2e.sh script, then call e2e_init "$@" first:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$@"            # VORTA=built program, BUILD_DIR, E2E_TMP (removed at exit)
+#   e2e_start_x              # Xvfb on a free display, with openbox; DISPLAY exported
+#   e2e_spawn out.txt </dev/null "$VORTA"   # runs in the background, pid in E2E_PID
+#   wid=$(e2e_wait_window)   # the toy's window, once it is shown
+#   e2e_type 'ab???'
+#   e2e_wait_exit "$E2E_PID" 10; code=$?
+#
+# Every process started through these helpers is ended by its id when the
+# script exits, however it exits.
+
+set -uo pipefail
+
+E2E_PIDS=()
+E2E_SCREEN_WIDTH=1024
+E2E_SCREEN_HEIGHT=768
+E2E_WINDOW_TITLE=VORTA
+E2E_FAILURES=0
+
+e2e_init() {
+    if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+        echo "usage: $0 <path-to-vorta> [build-dir]" >&2
+        exit 2
+    fi
+    VORTA=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    BUILD_DIR=${2:-$(dirname "$VORTA")}
+    mkdir -p "$BUILD_DIR"
+    E2E_TMP=$(mktemp -d "$BUILD_DIR/e2e.XXXXXX")
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    # A desktop session of the person running the tests must not leak in.
+    unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER
+    export SDL_AUDIODRIVER=dummy
+    export XDG_RUNTIME_DIR="$E2E_TMP/run"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill -CONT "$pid" 2>/dev/null
+        kill -TERM "$pid" 2>/dev/null
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        # Give each a moment, then make sure.
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
+}
+
+# Keeps `pid` to be ended at exit.
+e2e_track() { E2E_PIDS+=("$1"); }
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+e2e_pass() { echo "ok: $*"; }
+
+# e2e_check "what" command...: passes when the command succeeds.
+e2e_check() {
+    local what=$1
+    shift
+    if "$@"; then e2e_pass "$what"; else e2e_fail "$what"; fi
+}
+
+# Ends the script: exit code 0 only when no check failed.
+e2e_finish() {
+    if [ "$E2E_FAILURES" -ne 0 ]; then
+        echo "$E2E_FAILURES check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}
+
+# e2e_wait_for seconds command...: polls until the command succeeds.
+e2e_wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 20))
+    while [ "$tries" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.05
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# e2e_spawn output-file command...: starts the command in the background with
+# its standard output (and error, into output-file.err) captured; its pid is
+# left in E2E_PID. Redirect standard input at the call.
+e2e_spawn() {
+    local output=$1
+    shift
+    "$@" >"$output" 2>"$output.err" &
+    E2E_PID=$!
+    e2e_track "$E2E_PID"
+}
+
+# e2e_wait_exit pid seconds: waits for a spawned process to end; returns its
+# exit code, or 124 (and ends it) when it is still running after `seconds`.
+e2e_wait_exit() {
+    local pid=$1 seconds=$2
+    if ! e2e_wait_for "$seconds" e2e_has_ended "$pid"; then
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        return 124
+    fi
+    wait "$pid"
+}
+
+e2e_has_ended() { ! kill -0 "$1" 2>/dev/null || [[ "$(ps -o stat= -p "$1" 2>/dev/null)" == Z* ]]; }
+e2e_is_running() { ! e2e_has_ended "$1"; }
+
+# Starts Xvfb on a display number it picks itself, and openbox on it unless
+# the first argument is --no-wm. Exports DISPLAY.
+e2e_start_x() {
+    local display_file="$E2E_TMP/display"
+    : >"$display_file"
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -nolisten tcp \
+        -noreset 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
+    e2e_track $!
+    if ! e2e_wait_for 10 test -s "$display_file"; then
+        echo "Xvfb did not start:" >&2
+        cat "$E2E_TMP/xvfb.log" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$display_file")"
+    if [ "${1:-}" != --no-wm ]; then
+        mkdir -p "$E2E_TMP/home"
+        HOME="$E2E_TMP/home" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+        e2e_track $!
+        if ! e2e_wait_for 10 e2e_window_manager_is_up; then
+            echo "openbox did not start:" >&2
+            cat "$E2E_TMP/openbox.log" >&2
+            exit 1
+        fi
+    fi
+}
+
+e2e_window_manager_is_up() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Prints the id of the toy's window once it is shown (waits up to 10 s).
+e2e_wait_window() {
+    local wid=""
+    for _ in $(seq 200); do
+        wid=$(xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null | head -n 1)
+        [ -n "$wid" ] && break
+        sleep 0.05
+    done
+    [ -n "$wid" ] || return 1
+    echo "$wid"
+}
+
+# Types text into whatever has the keyboard; e2e_key presses named keys
+# (xdotool names: Return, alt+Tab, ctrl+c ...).
+e2e_type() { xdotool type --delay 20 -- "$1"; }
+e2e_key() { xdotool key --delay 40 -- "$@"; }
+
+# ---- What the window system sees of a window ----
+
+e2e_window_is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# True when the window covers the whole screen at its upper left corner.
+e2e_window_covers_screen() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    local x y w h
+    x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    w=$(awk '/Width:/ {print $2}' <<<"$info")
+    h=$(awk '/Height:/ {print $2}' <<<"$info")
+    [ "$x" = 0 ] && [ "$y" = 0 ] && [ "$w" = "$E2E_SCREEN_WIDTH" ] && [ "$h" = "$E2E_SCREEN_HEIGHT" ]
+}
+
+e2e_window_is_fullscreen() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN
+}
+
+e2e_window_is_focused() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] &&
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# Shown, covering the screen, fullscreen and holding the focus.
+e2e_window_is_in_front() {
+    e2e_window_is_viewable "$1" && e2e_window_covers_screen "$1" &&
+        e2e_window_is_fullscreen "$1" && e2e_window_is_focused "$1"
+}
+
+# ---- A small X client for what the command-line tools cannot do ----
+
+# Builds (once per test run) a probe that can tell whether the pointer shows
+# and can send a window the close request its close button would send. Its
+# headers come with libsdl2-dev.
+e2e_probe() {
+    local probe="$E2E_TMP/x_probe"
+    if [ ! -x "$probe" ]; then
+        cat >"$E2E_TMP/x_probe.cpp" <<'EOF'
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// x_probe pointer-hidden: exit 0 when the pointer's image is wholly transparent.
+// x_probe close WINDOW: sends WM_DELETE_WINDOW, as a close button does.
+// x_probe net-close WINDOW: asks the window manager to close the window.
+int main(int argc, char** argv) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || argc < 2) return 2;
+    if (std::strcmp(argv[1], "pointer-hidden") == 0) {
+        XFixesCursorImage* image = XFixesGetCursorImage(display);
+        if (image == nullptr) return 2;
+        for (int i = 0; i < image->width * image->height; ++i) {
+            if ((image->pixels[i] >> 24) != 0) {
+                std::printf("pointer visible (%dx%d)\n", image->width, image->height);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (argc < 3) return 2;
+    const Window window = std::strtoul(argv[2], nullptr, 0);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.format = 32;
+    if (std::strcmp(argv[1], "close") == 0) {
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    } else if (std::strcmp(argv[1], "net-close") == 0) {
+        event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2;  // from a pager or similar tool
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        return 2;
+    }
+    XSync(display, False);
+    return 0;
+}
+EOF
+        "${CXX:-c++}" -O1 -o "$probe" "$E2E_TMP/x_probe.cpp" -lX11 -lXfixes || return 2
+    fi
+    "$probe" "$@"
+}
