@@ -27,8 +27,10 @@ int16_t sdl_read_key() {
     int16_t code = 0;
     if (sdl_video_is_open()) {
         sdl_input_pump();
+        // Shown before every key, not only before a wait: with keys pending
+        // each response is still seen, as it was on the VGA at once.
+        sdl_video_show_if_changed();
         while (!sdl_input_take_key(code)) {
-            sdl_video_show_if_changed();
             SDL_Event event;
             if (SDL_WaitEvent(&event) != 0) {
                 sdl_input_handle_event(event);

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/key_buffer.h"
+
+namespace {
+DosKeyPress character(uint8_t code) {
+    return {1, {code, 0}};
+}
+DosKeyPress extended(uint8_t scan) {
+    return {2, {0, scan}};
+}
+
+std::vector<int> take_all(KeyBuffer& buffer) {
+    std::vector<int> codes;
+    int16_t code = 0;
+    while (key_buffer_take(buffer, code)) codes.push_back(code);
+    return codes;
+}
+
+class KeyBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override { key_buffer_clear(buffer); }
+    KeyBuffer buffer{};
+};
+
+TEST_F(KeyBufferTest, HoldsFifteenPressesInOrderAndDropsTheSixteenth) {
+    for (int i = 0; i < KEY_BUFFER_PRESSES; ++i) {
+        EXPECT_TRUE(key_buffer_put(buffer, character(static_cast<uint8_t>('a' + i))));
+    }
+    EXPECT_FALSE(key_buffer_put(buffer, character('z')));
+    std::vector<int> expected;
+    for (int i = 0; i < KEY_BUFFER_PRESSES; ++i) expected.push_back('a' + i);
+    EXPECT_EQ(take_all(buffer), expected);
+    EXPECT_TRUE(key_buffer_is_empty(buffer));
+}
+
+TEST_F(KeyBufferTest, AnExtendedKeyIsOnePressOfTwoCodes) {
+    for (int i = 0; i < KEY_BUFFER_PRESSES; ++i) EXPECT_TRUE(key_buffer_put(buffer, extended(72)));
+    EXPECT_FALSE(key_buffer_put(buffer, character('x')));
+
+    // Once the 0 is read the press has left the buffer; its scan code waits.
+    int16_t code = -1;
+    ASSERT_TRUE(key_buffer_take(buffer, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(key_buffer_put(buffer, character('x')));
+    EXPECT_FALSE(key_buffer_put(buffer, character('y')));
+
+    const std::vector<int> codes = take_all(buffer);
+    ASSERT_EQ(codes.size(), 2u * KEY_BUFFER_PRESSES);
+    EXPECT_EQ(codes.front(), 72);  // the scan code of the first press
+    EXPECT_EQ(codes.back(), 'x');
+    for (std::size_t i = 1; i + 1 < codes.size(); i += 2) {
+        EXPECT_EQ(codes[i], 0);
+        EXPECT_EQ(codes[i + 1], 72);
+    }
+}
+
+TEST_F(KeyBufferTest, EmptyPressesAreNotStoredAndAnEmptyBufferGivesNothing) {
+    EXPECT_FALSE(key_buffer_put(buffer, NO_KEY_PRESS));
+    EXPECT_TRUE(key_buffer_is_empty(buffer));
+    int16_t code = 123;
+    EXPECT_FALSE(key_buffer_take(buffer, code));
+    EXPECT_EQ(code, 123);
+    // A lone 0, from text that no key typed, is a press of its own.
+    EXPECT_TRUE(key_buffer_put(buffer, character(0)));
+    EXPECT_EQ(take_all(buffer), std::vector<int>{0});
+}
+
+TEST_F(KeyBufferTest, KeepsOrderWhileWrappingAroundForever) {
+    std::vector<int> put;
+    std::vector<int> taken;
+    int16_t code = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const uint8_t value = static_cast<uint8_t>(round % 251 + 1);
+        ASSERT_TRUE(key_buffer_put(buffer, round % 3 == 0 ? extended(value) : character(value)));
+        if (round % 3 == 0) put.push_back(0);
+        put.push_back(value);
+        if (round % 2 == 1) {
+            while (key_buffer_take(buffer, code)) taken.push_back(code);
+        }
+    }
+    while (key_buffer_take(buffer, code)) taken.push_back(code);
+    EXPECT_EQ(taken, put);
+}
+}  // namespace
