@@ -19,7 +19,10 @@ constexpr Level O = Level::OFF;
 constexpr Level U = Level::RISING;
 constexpr Level D = Level::FALLING;
 
-constexpr Ramp RAMPS[16] = {
+constexpr int16_t RAMP_COUNT = 16;
+constexpr int16_t LEVELS_PER_RAMP = 16;
+
+constexpr Ramp RAMPS[RAMP_COUNT] = {
     {U, O, O},  // dark red to bright red: entry 15, the text colour, ends bright red
     {O, D, O},  // green
     {O, O, D},  // blue
@@ -38,7 +41,6 @@ constexpr Ramp RAMPS[16] = {
     {U, D, D},  // cyan to red
 };
 
-constexpr int16_t LEVELS_PER_RAMP = 16;
 constexpr uint32_t TOP_LEVEL = 63;  // 6-bit levels of the VGA's colour converter
 
 constexpr uint32_t level_value(Level level, int16_t step) {
@@ -79,7 +81,7 @@ void setup_palette() {
         fill_rectangle(lower_x, LOWER_BAR_TOP_Y, lower_x, LOWER_BAR_BOTTOM_Y);
     }
     // One entry at a time in rising order, each shown at once.
-    for (int16_t ramp = 0; ramp < 16; ++ramp)
+    for (int16_t ramp = 0; ramp < RAMP_COUNT; ++ramp)
         for (int16_t step = 0; step < LEVELS_PER_RAMP; ++step)
             remap_palette_entry(static_cast<int16_t>(ramp * LEVELS_PER_RAMP + step),
                                 ramp_colour(RAMPS[ramp], step));
