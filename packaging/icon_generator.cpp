@@ -127,7 +127,7 @@ int entry_at(double x, double y, const std::vector<Stroke>& strokes, const Style
     if (from_centre > DISC_RADIUS) return -1;
     const int rings = RING_COUNT / style.ring_step;
     const int ring = static_cast<int>((DISC_RADIUS - from_centre) * rings / DISC_RADIUS);
-    return RING_ENTRIES[std::min(ring, rings - 1) * style.ring_step];
+    return RING_ENTRIES[static_cast<std::size_t>(std::min(ring, rings - 1) * style.ring_step)];
 }
 
 Style style_for(int size) {
