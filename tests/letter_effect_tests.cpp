@@ -98,12 +98,8 @@ TEST_F(LetterEffect, CharactersWithoutAGlyphAreSkipped) {
         });
     };
     const std::vector<uint8_t> touching = a_then_b(62);
-    for (const char* text : {"AB", "AbB", "A1B",
-                             "A\x80"
-                             "B",
-                             "A\xFF"
-                             "B",
-                             "aA9B~"})
+    // Octal escapes: codes 128 and 255.
+    for (const char* text : {"AB", "AbB", "A1B", "A\200B", "A\377B", "aA9B~"})
         EXPECT_EQ(picture_of_text(20, 20, 48, text), touching) << text;
     // The space draws nothing and moves on by 5 units.
     EXPECT_EQ(picture_of_text(20, 20, 48, "A B"), a_then_b(92));
