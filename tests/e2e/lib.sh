@@ -103,7 +103,9 @@ e2e_wait_for() {
 e2e_spawn() {
     local output=$1
     shift
-    "$@" >"$output" 2>"$output.err" &
+    # Without job control bash would give a background command /dev/null as
+    # its standard input; <&0 keeps the one redirected at the call.
+    "$@" <&0 >"$output" 2>"$output.err" &
     E2E_PID=$!
     e2e_track "$E2E_PID"
 }
