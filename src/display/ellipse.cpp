@@ -23,9 +23,13 @@
 
 namespace {
 
-constexpr std::size_t FILL_STACK_CAPACITY =
-    SCREEN_WIDTH * SCREEN_HEIGHT;          // each pixel at most once
-uint16_t fill_stack[FILL_STACK_CAPACITY];  // pixel numbers y * 320 + x, which fit 16 bits
+// The fill works on runs of pixels: a run is coloured as soon as it is found
+// and only then pushed, so every pixel is in at most one run on the stack.
+struct Run {
+    int16_t y, left, right;
+};
+constexpr std::size_t FILL_STACK_CAPACITY = SCREEN_WIDTH * SCREEN_HEIGHT;  // a run holds a pixel
+Run fill_stack[FILL_STACK_CAPACITY];
 std::size_t fill_depth = 0;
 
 struct Ellipse {
@@ -90,23 +94,36 @@ void draw_outline(const Ellipse& ellipse, uint8_t colour) {
     }
 }
 
-void push_unless_coloured(int32_t x, int32_t y, uint8_t colour) {
-    if (!on_screen(x, y)) return;
-    uint8_t& pixel = display_state.picture.pixels[y][x];
-    if (pixel == colour) return;
-    pixel = colour;  // coloured when pushed, so no pixel is pushed twice
-    fill_stack[fill_depth++] = static_cast<uint16_t>(y * SCREEN_WIDTH + x);
+// Colours the run of row y through x (which is not yet in `colour`) as far as
+// it reaches left and right, and pushes it; returns its right end.
+int32_t colour_run(int32_t x, int32_t y, uint8_t colour) {
+    uint8_t* row = display_state.picture.pixels[y];
+    int32_t left = x;
+    while (left > 0 && row[left - 1] != colour) --left;
+    int32_t right = x;
+    while (right < SCREEN_WIDTH - 1 && row[right + 1] != colour) ++right;
+    std::fill(row + left, row + right + 1, colour);
+    fill_stack[fill_depth++] = {static_cast<int16_t>(y), static_cast<int16_t>(left),
+                                static_cast<int16_t>(right)};
+    return right;
 }
 
+void push_unless_coloured(int32_t x, int32_t y, uint8_t colour) {
+    if (on_screen(x, y) && display_state.picture.pixels[y][x] != colour) colour_run(x, y, colour);
+}
+
+// Spreads up and down from every run on the stack: the pixels above and below
+// a run that are not yet in `colour` start runs of their own.
 void spread_fill(uint8_t colour) {
     while (fill_depth > 0) {
-        const uint16_t pixel = fill_stack[--fill_depth];
-        const int32_t x = pixel % SCREEN_WIDTH;
-        const int32_t y = pixel / SCREEN_WIDTH;
-        push_unless_coloured(x - 1, y, colour);
-        push_unless_coloured(x + 1, y, colour);
-        push_unless_coloured(x, y - 1, colour);
-        push_unless_coloured(x, y + 1, colour);
+        const Run run = fill_stack[--fill_depth];
+        for (const int32_t y : {run.y - 1, run.y + 1}) {
+            if (y < 0 || y >= SCREEN_HEIGHT) continue;
+            const uint8_t* row = display_state.picture.pixels[y];
+            for (int32_t x = run.left; x <= run.right; ++x) {
+                if (row[x] != colour) x = colour_run(x, y, colour);
+            }
+        }
     }
 }
 
