@@ -92,6 +92,12 @@ TEST_F(SpeakerTone, FrequenciesBelowNineteenHertzKeepTheLowSixteenBitsOfTheQuoti
     // 1193180 / 1 does not fit in the counter; only its low 16 bits are loaded.
     play_tone(100, 1);
     EXPECT_EQ(headless_speaker_switch(0).divisor, 1193180u % 65536u);
+    // 0 Hz cannot be divided by: it loads 0, the timer's lowest tone, and the
+    // tone still lasts its time.
+    headless_clear_speaker_record();
+    play_tone(100, 0);
+    expect_one_tone(100, 100, 0);
+    expect_speaker_restored();
 }
 
 TEST_F(SpeakerTone, ShortTonesLastTheMinimumAndLongerOnesTheirTime) {
