@@ -151,8 +151,14 @@ e2e_start_x() {
     fi
 }
 
+# openbox announces itself before it is ready to manage windows; the work
+# area and the client list are among the last things it sets up, and a window
+# mapped before them may stay unmapped.
 e2e_window_manager_is_up() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    local root
+    root=$(xprop -root 2>/dev/null) || return 1
+    grep -q '^_NET_SUPPORTING_WM_CHECK' <<<"$root" && grep -q '^_NET_WORKAREA' <<<"$root" &&
+        grep -q '^_NET_CLIENT_LIST' <<<"$root"
 }
 
 # Prints the id of the toy's window once it is shown (waits up to 10 s).
