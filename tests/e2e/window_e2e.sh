@@ -29,7 +29,17 @@ start_toy() {  # output-file
     WID=$(e2e_wait_window) || {
         e2e_fail "no window appeared"
         cat "$1.err" >&2
-        e2e_finish
+        # SIGTERM and SIGHUP end the toy at once, window and all.
+for signal in TERM HUP; do
+    start_toy "$T/$signal.out"
+    kill -"$signal" "$E2E_PID"
+    e2e_wait_exit "$E2E_PID" 5
+    code=$?
+    exec 7>&-
+    e2e_check "SIG$signal ends the toy at once" [ "$code" -eq $((128 + $(kill -l "$signal"))) ]
+done
+
+e2e_finish
     }
 }
 
@@ -57,6 +67,17 @@ e2e_probe net-close "$WID"
 sleep 0.5
 e2e_check "close requests are ignored" \
     eval 'e2e_is_running "$E2E_PID" && e2e_window_is_in_front "$WID"'
+
+# The interrupt signal is ignored, and waiting for a key costs no CPU.
+kill -INT "$E2E_PID"
+sleep 0.3
+e2e_check "SIGINT is ignored" eval 'e2e_is_running "$E2E_PID" && e2e_window_is_in_front "$WID"'
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+ticks_before=$(cpu_ticks "$E2E_PID")
+sleep 2
+idle_ticks=$(($(cpu_ticks "$E2E_PID") - ticks_before))
+echo "CPU while waiting for a key: $idle_ticks ticks of 1/$(getconf CLK_TCK) s in 2 s"
+e2e_check "waiting for a key does not spin" [ "$idle_ticks" -le 10 ]
 
 # Keys, then the quit sequence.
 e2e_type 'ab3 '
@@ -90,5 +111,15 @@ exec 7>&-
 e2e_check "a pending key satisfies the pause: exit 0" [ "$code" -eq 0 ]
 e2e_check "a pending key satisfies the pause: the whole help" \
     cmp -s "$T/pending.out" "$T/help.expected"
+
+# SIGTERM and SIGHUP end the toy at once, window and all.
+for signal in TERM HUP; do
+    start_toy "$T/$signal.out"
+    kill -"$signal" "$E2E_PID"
+    e2e_wait_exit "$E2E_PID" 5
+    code=$?
+    exec 7>&-
+    e2e_check "SIG$signal ends the toy at once" [ "$code" -eq $((128 + $(kill -l "$signal"))) ]
+done
 
 e2e_finish
