@@ -97,6 +97,7 @@ void check_drawing(const Box& allowed, bool in_colour) {
     const IndexedPicture& now = screen_picture();
     bool changed = false;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        if (std::memcmp(now.pixels[y], before.pixels[y], SCREEN_WIDTH) == 0) continue;
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             if (now.pixels[y][x] == before.pixels[y][x]) continue;
             changed = true;
