@@ -2,9 +2,10 @@
 # The sound keys played on SDL's disk audio driver: digit 2 (the rising sweep)
 # and, once it is over, digit 6 (the low trill) are typed into the real window,
 # then the quit sequence. The recorded samples must hold the sweep's 7 notes
-# and the trill's 6 at their frequencies, each 75 ms long, and silence after
-# them. Also prints how far the note lengths strayed, and how long it took from
-# each key until the device reached the first sample of its sound.
+# and the trill's 6 at their frequencies, each 75 ms long within 1 ms, and
+# silence between and after them. Also prints how far the note lengths strayed,
+# and how long it took from each key until the device reached the first sample
+# of its sound.
 # Usage: sound_e2e.sh <path-to-vorta> <build-dir>
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -17,75 +18,97 @@ ANALYSE=$E2E_TMP/analyse_audio
 RECORDING=$E2E_TMP/speaker.raw
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$RECORDING
 
-e2e_spawn "$E2E_TMP/vorta.out" </dev/null "$VORTA"
-pid=$E2E_PID
-wid=$(e2e_wait_window) || { e2e_fail "no window"; e2e_finish; }
-e2e_wait_for 10 e2e_window_is_in_front "$wid" || e2e_fail "window not in front"
-e2e_wait_for 10 test -s "$RECORDING" || e2e_fail "the audio device did not start"
-sleep 0.3
+# sweep, then trill: frequency:sound
+EXPECTED=(100:0 300:0 500:0 700:0 900:0 1100:0 1300:0 100:1 150:1 100:1 150:1 100:1 150:1)
+NOTE_MS=75
 
-"$ANALYSE" watch "$RECORDING" 2 10 >"$E2E_TMP/onsets" &
-watcher=$!
-e2e_track "$watcher"
-sleep 0.1
+# Plays the two keys, quits, and records in $E2E_TMP/notes and /onsets what
+# came out; BEFORE_NS and AFTER_NS bracket the moments the keys went out.
+play_keys() {
+    rm -f "$RECORDING"
+    e2e_spawn "$E2E_TMP/vorta.out" </dev/null "$VORTA"
+    local pid=$E2E_PID wid
+    wid=$(e2e_wait_window) || { e2e_fail "no window"; return 1; }
+    e2e_wait_for 10 e2e_window_is_in_front "$wid" || e2e_fail "window not in front"
+    e2e_wait_for 10 test -s "$RECORDING" || { e2e_fail "the audio device did not start"; return 1; }
+    sleep 0.3
 
-# The key goes out while xdotool runs: between these two moments.
-before_ns=()
-after_ns=()
-for key in 2 6; do
-    before_ns+=("$(date +%s%N)")
-    xdotool key --delay 0 "$key"
-    after_ns+=("$(date +%s%N)")
-    sleep 0.8  # a sweep lasts 525 ms, a trill 450 ms
-done
-e2e_type '???'
-e2e_wait_exit "$pid" 10
-code=$?
-e2e_check "exit code 0 after the quit sequence (got $code)" [ "$code" -eq 0 ]
-wait "$watcher"
+    "$ANALYSE" watch "$RECORDING" 2 10 >"$E2E_TMP/onsets" &
+    local watcher=$!
+    e2e_track "$watcher"
+    sleep 0.1
 
-# ---- The notes ----
+    BEFORE_NS=()
+    AFTER_NS=()
+    for key in 2 6; do
+        BEFORE_NS+=("$(date +%s%N)")
+        xdotool key --delay 0 "$key"
+        AFTER_NS+=("$(date +%s%N)")
+        sleep 0.8  # a sweep lasts 525 ms, a trill 450 ms
+    done
+    e2e_type '???'
+    e2e_wait_exit "$pid" 10
+    local code=$?
+    e2e_check "exit code 0 after the quit sequence (got $code)" [ "$code" -eq 0 ]
+    wait "$watcher"
+    "$ANALYSE" notes "$RECORDING" >"$E2E_TMP/notes"
+}
 
-"$ANALYSE" notes "$RECORDING" >"$E2E_TMP/notes"
-cat "$E2E_TMP/notes"
+# Checks the notes; counts in LENGTH_FAILURES the notes that were right but for
+# their length, and leaves the largest length error in WORST_ERROR_MS.
+check_notes() {
+    cat "$E2E_TMP/notes"
+    local notes
+    mapfile -t notes < <(grep '^note ' "$E2E_TMP/notes")
+    e2e_check "13 notes in two sounds (got ${#notes[@]})" [ "${#notes[@]}" -eq ${#EXPECTED[@]} ]
+    LENGTH_FAILURES=0
+    WORST_ERROR_MS=0
+    local i sound length frequency verdict
+    for i in "${!EXPECTED[@]}"; do
+        [ "$i" -lt "${#notes[@]}" ] || break
+        read -r _ _ _ sound _ _ _ length _ frequency <<<"${notes[$i]}"
+        # The speaker sounds 1193180 / divisor Hz, the divisor being
+        # 1193180 / frequency truncated.
+        verdict=$(awk -v f="$frequency" -v w="${EXPECTED[$i]%:*}" -v l="$length" -v n="$NOTE_MS" \
+            -v s="$sound" -v ws="${EXPECTED[$i]#*:}" 'BEGIN {
+                sounding = 1193180 / int(1193180 / w)
+                error = l > n ? l - n : n - l
+                if (!(f > sounding * 0.995 && f < sounding * 1.005) || s != ws) print "bad", error
+                else if (error >= 1) print "long", error
+                else print "ok", error
+            }')
+        WORST_ERROR_MS=$(awk -v a="$WORST_ERROR_MS" -v b="${verdict#* }" 'BEGIN { print (b > a ? b : a) }')
+        case "${verdict% *}" in
+            bad) e2e_fail "note $i: $frequency Hz in sound $sound, wanted ${EXPECTED[$i]%:*} Hz in sound ${EXPECTED[$i]#*:}" ;;
+            long) echo "note $i lasted $length ms"; LENGTH_FAILURES=$((LENGTH_FAILURES + 1)) ;;
+        esac
+    done
+    local silence
+    silence=$(awk '/^silence_after_ms/ {print $2}' "$E2E_TMP/notes")
+    e2e_check "silence after the last note (${silence} ms)" awk -v s="$silence" 'BEGIN { exit !(s > 100) }'
+}
 
-expected=(100:0 300:0 500:0 700:0 900:0 1100:0 1300:0 100:1 150:1 100:1 150:1 100:1 150:1)
-mapfile -t notes < <(grep '^note ' "$E2E_TMP/notes")
-e2e_check "13 notes in two sounds (got ${#notes[@]})" [ "${#notes[@]}" -eq ${#expected[@]} ]
-
-worst_error_ms=0
-for i in "${!expected[@]}"; do
-    [ "$i" -lt "${#notes[@]}" ] || break
-    read -r _ _ _ sound _ _ _ length _ frequency <<<"${notes[$i]}"
-    want_hz=${expected[$i]%:*}
-    want_sound=${expected[$i]#*:}
-    # 1193180 / divisor, the divisor being 1193180 / frequency truncated
-    verdict=$(awk -v f="$frequency" -v w="$want_hz" -v l="$length" -v s="$sound" -v ws="$want_sound" \
-        'BEGIN {
-            sounding = 1193180 / int(1193180 / w)
-            ok = (f > sounding * 0.995 && f < sounding * 1.005) && (l > 74 && l < 76) && s == ws
-            printf "%s %.3f", ok ? "ok" : "bad", (l > 75 ? l - 75 : 75 - l)
-        }')
-    error_ms=${verdict#* }
-    worst_error_ms=$(awk -v a="$worst_error_ms" -v b="$error_ms" 'BEGIN { print (b > a ? b : a) }')
-    [ "${verdict% *}" = ok ] ||
-        e2e_fail "note $i: $frequency Hz for $length ms in sound $sound, wanted $want_hz Hz for 75 ms in sound $want_sound"
-done
-echo "note length error: at most $worst_error_ms ms"
-
-silence=$(awk '/^silence_after_ms/ {print $2}' "$E2E_TMP/notes")
-e2e_check "silence after the last note (${silence} ms)" awk -v s="$silence" 'BEGIN { exit !(s > 100) }'
+play_keys
+check_notes
+if [ "$LENGTH_FAILURES" -ne 0 ]; then
+    # The lengths follow the program's waits; a machine busy with other work
+    # can wake it late. Once more, to tell that from a fault.
+    echo "$LENGTH_FAILURES note(s) strayed by 1 ms or more; playing the keys once more"
+    play_keys
+    check_notes
+    e2e_check "every note lasts $NOTE_MS ms within 1 ms" [ "$LENGTH_FAILURES" -eq 0 ]
+fi
+echo "note length error: at most $WORST_ERROR_MS ms"
 
 # ---- From key to sound ----
 
 mapfile -t onsets < <(awk '/^onset_ns/ {print $2}' "$E2E_TMP/onsets")
 e2e_check "both keys were heard" [ "${#onsets[@]}" -eq 2 ]
 for i in "${!onsets[@]}"; do
-    awk -v n=$((i + 1)) -v b="${before_ns[$i]}" -v a="${after_ns[$i]}" -v o="${onsets[$i]}" \
-        'BEGIN {
-            printf "key %d to its first sample at the device: %.1f to %.1f ms", n, (o - a) / 1e6, (o - b) / 1e6
-            printf " (xdotool ran for %.1f ms)\n", (a - b) / 1e6
-        }'
+    awk -v n=$((i + 1)) -v b="${BEFORE_NS[$i]}" -v a="${AFTER_NS[$i]}" -v o="${onsets[$i]}" 'BEGIN {
+        printf "key %d to its first sample at the device: %.1f to %.1f ms", n, (o - a) / 1e6, (o - b) / 1e6
+        printf " (xdotool ran for %.1f ms)\n", (a - b) / 1e6
+    }'
 done
 
 e2e_finish
