@@ -109,3 +109,10 @@ const PlatformFace SDL_FACE = {
 const PlatformFace* sdl_platform_face() {
     return &SDL_FACE;
 }
+
+// For builds with the leak checker: SDL talks to D-Bus (screen saver, input
+// methods) and on purpose never calls dbus_shutdown(), so libdbus's global
+// data is still allocated at exit. That is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
