@@ -79,12 +79,21 @@ idle_ticks=$(($(cpu_ticks "$E2E_PID") - ticks_before))
 echo "CPU while waiting for a key: $idle_ticks ticks of 1/$(getconf CLK_TCK) s in 2 s"
 e2e_check "waiting for a key does not spin" [ "$idle_ticks" -le 10 ]
 
-# Keys, then the quit sequence.
+# Keys, then the quit sequence. Each question mark must be read once: two
+# give no quit. Ctrl+C and modifier keys alone give no key code at all, so
+# they do not break the sequence, and the third question mark ends it.
 e2e_type 'ab3 '
-e2e_key Return Up F1 ctrl+c
-e2e_type '???'
+e2e_key Return Up F1
+sleep 2  # time for the responses, so that what follows is read at once
+e2e_type '??'
+sleep 1
+e2e_check "two question marks do not quit: each press is read once" \
+    e2e_window_is_viewable "$WID"
+e2e_key ctrl+c ctrl+Pause Shift_L Control_L Alt_L Super_L Caps_Lock Caps_Lock
+e2e_type '?'
 window_is_gone() { ! e2e_window_is_viewable "$WID"; }
-e2e_check "the quit sequence closes the window" e2e_wait_for 30 window_is_gone
+e2e_check "Ctrl+C, Ctrl+Break and modifiers do not break the quit sequence" \
+    e2e_wait_for 30 window_is_gone
 sleep 0.3
 e2e_check "the help's pause waits for a key" e2e_is_running "$E2E_PID"
 e2e_check "the first page of the help is shown during the pause" \
