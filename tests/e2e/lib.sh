@@ -122,7 +122,12 @@ e2e_wait_exit() {
     wait "$pid"
 }
 
-e2e_has_ended() { ! kill -0 "$1" 2>/dev/null || [[ "$(ps -o stat= -p "$1" 2>/dev/null)" == Z* ]]; }
+# A process that has ended may linger as a zombie until it is waited for.
+e2e_has_ended() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 0
+    [ "${state%% *}" = Z ]
+}
 e2e_is_running() { ! e2e_has_ended "$1"; }
 
 # Starts Xvfb on a display number it picks itself, and openbox on it unless
