@@ -103,8 +103,7 @@ terminal_is_raw() {  # the pseudo-terminal named in $T/tty
 run_in_terminal "$T/term.out" \
     "tty >'$T/tty'; stty -g >'$T/before'; '$VORTA' help; echo \$? >'$T/term.code'; stty -g >'$T/after'"
 e2e_wait_for 10 prompt_shown "$T/term.out"
-sleep 0.3
-e2e_check "the terminal is raw and unechoed during the pause" terminal_is_raw
+e2e_check "the terminal is raw and unechoed during the pause" e2e_wait_for 5 terminal_is_raw
 printf '\003' >&8
 sleep 0.5
 e2e_check "Ctrl+C in the terminal does not count as the key" eval '[ ! -e "$T/term.code" ]'
