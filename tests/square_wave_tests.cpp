@@ -157,7 +157,7 @@ TEST(SquareWave, FadesInAndOutAtARealStartAndStopAndIsExactlyZeroOtherwise) {
         EXPECT_LT(std::abs(samples[i]), SQUARE_WAVE_AMPLITUDE / 50);
     }
     int full = 0;
-    for (std::size_t i = start + FADE_SAMPLES; i < start + 2 * FADE_SAMPLES; ++i) {
+    for (std::size_t i = start + FADE_SAMPLES; i < start + FADE_SAMPLES + FADE_SAMPLES; ++i) {
         full = std::max(full, std::abs(static_cast<int>(samples[i])));
     }
     EXPECT_NEAR(full, SQUARE_WAVE_AMPLITUDE, SQUARE_WAVE_AMPLITUDE * 0.03);

@@ -26,7 +26,7 @@ constexpr uint32_t RING_CAPACITY = 1024;  // switches not yet taken by the callb
 // While sounding, a request may not be rendered before every switch that can
 // still affect it has been made. A device that asks faster than real time (as
 // SDL's disk driver does) is held back for at most this long per request.
-constexpr int64_t LONGEST_HOLD_US = 2 * AUDIO_BUFFER_FRAMES * 1000000LL / AUDIO_RATE_HZ;
+constexpr int64_t LONGEST_HOLD_US = int64_t{2} * AUDIO_BUFFER_FRAMES * 1000000 / AUDIO_RATE_HZ;
 
 // At the end of the run the last sound plays out first, but not for longer.
 constexpr int64_t LONGEST_PLAY_OUT_US = 500000;
