@@ -46,6 +46,10 @@ void close_screen();
 
 // ---- PC speaker: timer counter 2 and the gate bits of system port 0x61 ----
 
+// The input clock of the PC's programmable interval timer: loaded with a
+// divisor, counter 2 carries a square wave of PIT_CLOCK_HZ / divisor Hz.
+inline constexpr uint32_t PIT_CLOCK_HZ = 1193180;
+
 // Loads the timer with `divisor` in square-wave mode and opens both gate bits;
 // returns port 0x61 as it was before.
 uint8_t speaker_on(uint16_t divisor);

@@ -13,14 +13,11 @@ struct PlatformFace {
     bool (*open_screen)(const IndexedPicture* picture);
     void (*close_screen)();
     // The speaker starts or stops sounding. While sounding it carries a square
-    // wave of PIT_INPUT_HZ / divisor Hz.
+    // wave of PIT_CLOCK_HZ / divisor Hz.
     void (*speaker_switched)(bool sounding, uint16_t divisor);
     int32_t (*elapsed_ms)();
     void (*pass_time_until)(int32_t target_ms);
 };
-
-// The input clock of the PC's programmable interval timer.
-inline constexpr uint32_t PIT_INPUT_HZ = 1193180;
 
 // Port 0x61 bit 0 gates timer counter 2; bit 1 lets its output drive the
 // speaker. The speaker sounds only while both are set.

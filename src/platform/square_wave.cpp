@@ -25,7 +25,7 @@ int64_t ceil_div(int64_t a, int64_t b) {
 // instead of the 9 % of a plain cut-off.
 void set_divisor(SquareWave& wave, uint16_t divisor) {
     const uint32_t count = divisor == 0 ? LARGEST_TIMER_COUNT : divisor;
-    const double frequency_hz = static_cast<double>(PIT_INPUT_HZ) / count;
+    const double frequency_hz = static_cast<double>(PIT_CLOCK_HZ) / count;
     wave.phase_step = frequency_hz / AUDIO_RATE_HZ;
     const auto highest = static_cast<int32_t>(HIGHEST_AUDIBLE_HZ / frequency_hz);
     wave.harmonic_count = (highest + 1) / 2;

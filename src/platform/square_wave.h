@@ -48,7 +48,7 @@ inline constexpr uint32_t LARGEST_TIMER_COUNT = 65536;
 
 // The odd harmonics of the lowest tone the timer makes.
 inline constexpr int32_t MAX_HARMONICS = static_cast<int32_t>(
-    (uint64_t{HIGHEST_AUDIBLE_HZ} * LARGEST_TIMER_COUNT / PIT_INPUT_HZ + 1) / 2);
+    (uint64_t{HIGHEST_AUDIBLE_HZ} * LARGEST_TIMER_COUNT / PIT_CLOCK_HZ + 1) / 2);
 
 inline constexpr std::size_t SQUARE_WAVE_QUEUE_CAPACITY = 64;
 

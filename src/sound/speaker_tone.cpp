@@ -1,10 +1,5 @@
 #include "platform/platform.h"
-#include "platform/platform_face.h"
 #include "sound/sound.h"
-
-// The PC timer divides its input clock by the count loaded into counter 2; the
-// speaker then carries a square wave of that quotient in hertz.
-inline constexpr uint32_t PIT_CLOCK_HZ = PIT_INPUT_HZ;
 
 namespace {
 uint16_t divisor_for(uint16_t frequency_hz) {

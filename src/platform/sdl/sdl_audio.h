@@ -8,7 +8,7 @@
 void sdl_audio_start();
 
 // The speaker's gate changed at monotonic_us(): from then on it carries a
-// square wave of PIT_INPUT_HZ / divisor Hz, or silence.
+// square wave of PIT_CLOCK_HZ / divisor Hz, or silence.
 void sdl_audio_speaker_switched(bool sounding, uint16_t divisor);
 
 // Closes the device at the end of the run.
