@@ -11,7 +11,14 @@ e2e_init "$@"
 e2e_start_x
 
 # The processes a run of the toy started; none may outlive it.
-children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' '; }
+children_of() {
+    local stat
+    for stat in /proc/[0-9]*/stat; do
+        # Field 4, the parent, follows the name in parentheses.
+        [ "$(sed 's/.*) //' "$stat" 2>/dev/null | cut -d' ' -f2)" = "$1" ] &&
+            basename "$(dirname "$stat")"
+    done
+}
 
 # Quits with three question marks and checks the way out.
 quit_and_check() {
