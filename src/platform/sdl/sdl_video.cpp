@@ -29,6 +29,10 @@ std::array<uint16_t, MAX_ROW_PIXELS> source_column{};
 
 void end_of_run() {
     sdl_audio_stop();
+    // A run that ends with the window still open ends because the connection
+    // to the display broke (Xlib then exits the program): shutting SDL down
+    // would wait for an answer from the dead display for ever.
+    if (window != nullptr) return;
     SDL_Quit();
 }
 
