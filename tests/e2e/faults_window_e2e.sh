@@ -5,7 +5,7 @@
 # machine without any sound device. In every case nothing happens that the
 # child could notice: the toy stays in front, keys still answer, and the quit
 # sequence ends it with exit code 0 and the help screen, leaving no process
-# behind.
+# behind. When the display itself goes away, the toy ends with it.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_x
@@ -100,24 +100,20 @@ else
 fi
 
 # ---- The display going away: the X server ends (a logout, a crash) ----
-# DISABLED until fixed: the toy does not end then. Xlib's fatal-error handler
-# calls exit(1); the SDL face's atexit handler (end_of_run in sdl_video.cpp)
-# calls SDL_Quit, which waits in XIfEvent for an answer from the dead server
-# and spins a whole core for ever. VORTA_E2E_DISABLED=1 runs it.
-if [ "${VORTA_E2E_DISABLED:-0}" = 1 ]; then
-    e2e_start_x --no-wm
-    x_server=${E2E_PIDS[-1]}
-    e2e_spawn "$E2E_TMP/display_lost.txt" </dev/null "$VORTA"
-    toy=$E2E_PID
-    if e2e_wait_window >/dev/null; then
-        sleep 0.5  # waiting for a key
-        kill -TERM "$x_server"
-        e2e_wait_exit "$toy" 5
-        code=$?
-        e2e_check "the display going away ends the toy within 5 s (got $code)" [ "$code" != 124 ]
-    else
-        e2e_fail "the window appears on the second X server"
-    fi
+# The toy ends too, with exit code 1, rather than hang on the dead connection.
+e2e_start_x --no-wm
+x_server=${E2E_PIDS[-1]}
+e2e_spawn "$E2E_TMP/display_lost.txt" </dev/null "$VORTA"
+toy=$E2E_PID
+if e2e_wait_window >/dev/null; then
+    sleep 0.5  # waiting for a key
+    kill -TERM "$x_server"
+    e2e_wait_exit "$toy" 5
+    code=$?
+    e2e_check "the display going away ends the toy within 5 s, exit code 1 (got $code)" \
+        [ "$code" = 1 ]
+else
+    e2e_fail "the window appears on the second X server"
 fi
 
 e2e_finish
