@@ -6,7 +6,8 @@
 // source advanced exactly as the effects draw; the palette laid out at start
 // is untouched; a sound left the picture alone, lasted at least its nominal
 // time and switched the speaker on and off once per note; Enter and the blank
-// effect left a black screen; the key loop ends exactly at the third question
+// effect left a black screen; a changed picture bumped its change count, so
+// the window shows it; the key loop ends exactly at the third question
 // mark in a row and the help screen's pause follows. AddressSanitizer watches
 // every write around the framebuffer.
 #include <cstdio>
@@ -49,6 +50,7 @@ struct Run {
     uint8_t pixels[SCREEN_HEIGHT][SCREEN_WIDTH] = {};
     int32_t clock_ms = 0;
     std::size_t speaker_switches = 0;
+    uint32_t change_count = 0;
 };
 
 Run run;
@@ -107,8 +109,15 @@ void check_response() {
         fail("the speaker switched without a response");
     }
 
+    // The window shows the picture again only when its change count moved.
+    if (run.answered && picture.change_count == run.change_count &&
+        std::memcmp(run.pixels, picture.pixels, sizeof run.pixels) != 0) {
+        fail("the picture changed without its change count");
+    }
+
     run.clock_ms = clock_ms;
     run.speaker_switches = headless_speaker_switch_total();
+    run.change_count = picture.change_count;
     std::memcpy(run.pixels, picture.pixels, sizeof run.pixels);
 }
 
