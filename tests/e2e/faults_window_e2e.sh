@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Faults a user can meet at the window, on the built program under Xvfb with
-# openbox: requests to close the window, the interrupt signal while playing
-# and while a sound plays, the window losing and regaining the focus, and a
-# machine without any sound device. In every case nothing happens that the
+# openbox: requests to close the window, the interrupt signal during the
+# start-up, while playing and while a sound plays, the window losing and
+# regaining the focus, and a machine without any sound device. In every case nothing happens that the
 # child could notice: the toy stays in front, keys still answer, and the quit
 # sequence ends it with exit code 0 and the help screen, leaving no process
 # behind. When the display itself goes away, the toy ends with it.
@@ -38,8 +38,21 @@ quit_and_check() {
 output="$E2E_TMP/window.txt"
 e2e_spawn "$output" </dev/null "$VORTA"
 toy=$E2E_PID
-wid=$(e2e_wait_window) || { e2e_fail "the window appears"; e2e_finish; }
+# SIGINT all through the start-up, from the moment main has set it aside (bit
+# 2 of the ignored-signal mask) until the window shows.
+sigint_ignored() {
+    local mask
+    mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (((16#$mask >> 1) & 1))
+}
+e2e_wait_for 5 sigint_ignored "$toy"
+for _ in $(seq 400); do
+    kill -INT "$toy" 2>/dev/null
+    [ -n "$(xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null)" ] && break
+done
+wid=$(e2e_wait_window) || { e2e_fail "the window appears under a hail of SIGINT"; e2e_finish; }
 e2e_wait_for 5 e2e_window_is_in_front "$wid"
+e2e_check "SIGINT during the start-up changes nothing" e2e_is_running "$toy"
 
 # The close button sends WM_DELETE_WINDOW; a pager or a taskbar asks the
 # window manager with _NET_CLOSE_WINDOW, which openbox passes on the same way.
