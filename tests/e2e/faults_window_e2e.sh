@@ -2,10 +2,11 @@
 # Faults a user can meet at the window, on the built program under Xvfb with
 # openbox: requests to close the window, the interrupt signal during the
 # start-up, while playing and while a sound plays, the window losing and
-# regaining the focus, and a machine without any sound device. In every case nothing happens that the
-# child could notice: the toy stays in front, keys still answer, and the quit
-# sequence ends it with exit code 0 and the help screen, leaving no process
-# behind. When the display itself goes away, the toy ends with it.
+# regaining the focus, and a machine without any sound device. In every case
+# nothing happens that the child could notice: the toy stays in front, keys
+# still answer, and the quit sequence ends it with exit code 0 and the help
+# screen, leaving no process behind. When the display itself goes away, the
+# toy ends with it.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_x
