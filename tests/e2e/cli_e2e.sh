@@ -129,4 +129,14 @@ exec 8>&-
 e2e_check "SIGTERM ends the pause at once" [ "$(cat "$T/term2.code" 2>/dev/null)" = 143 ]
 e2e_check "SIGTERM leaves the terminal's settings restored" cmp -s "$T/before" "$T/after"
 
+# Started in the background of an interactive shell (`vorta help &`), the
+# program must not be stopped for touching its terminal at the pause: it goes
+# on at once. A stopped job would show as wait status 150 (SIGTTOU) or 149.
+run_in_terminal "$T/bg.out" \
+    "bash --norc --noprofile -ic '\"$VORTA\" help >\"$T/bg.help\" & wait \$!; echo \$? >\"$T/bg.code\"; kill -9 %1 2>/dev/null'"
+e2e_wait_exit "$E2E_PID" 10
+exec 8>&-
+e2e_check "in the background of a shell the pause goes on at once (status $(cat "$T/bg.code" 2>/dev/null))" \
+    eval '[ "$(cat "$T/bg.code" 2>/dev/null)" = 1 ] && is_whole_help "$T/bg.help"'
+
 e2e_finish

@@ -87,9 +87,14 @@ void terminal_prepare_signals() {
 }
 
 int16_t terminal_read_key() {
-    termios settings;
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &settings) == 0) {
-        return read_terminal_key(settings);
+    if (isatty(STDIN_FILENO)) {
+        // Started in the background of a shell (`vorta &`), the program would
+        // be stopped the moment it touched its terminal, and stay stopped until
+        // brought to the foreground: the terminal is not its to read, so the
+        // pause goes on at once.
+        if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return 0;
+        termios settings;
+        if (tcgetattr(STDIN_FILENO, &settings) == 0) return read_terminal_key(settings);
     }
     return read_byte();
 }
