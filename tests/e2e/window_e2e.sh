@@ -29,17 +29,7 @@ start_toy() {  # output-file
     WID=$(e2e_wait_window) || {
         e2e_fail "no window appeared"
         cat "$1.err" >&2
-        # SIGTERM and SIGHUP end the toy at once, window and all.
-for signal in TERM HUP; do
-    start_toy "$T/$signal.out"
-    kill -"$signal" "$E2E_PID"
-    e2e_wait_exit "$E2E_PID" 5
-    code=$?
-    exec 7>&-
-    e2e_check "SIG$signal ends the toy at once" [ "$code" -eq $((128 + $(kill -l "$signal"))) ]
-done
-
-e2e_finish
+        e2e_finish
     }
 }
 
