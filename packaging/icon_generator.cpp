@@ -18,6 +18,7 @@
 #include "display/graphics_startup.h"
 #include "effects/effects.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/viewport.h"
 #include "png_writer.h"
 
 namespace {
@@ -35,10 +36,6 @@ constexpr double SMALL_STROKE_PIXELS = 2.5;
 constexpr double SMALL_OUTLINE_PIXELS = 1.0;
 constexpr int SAMPLES_PER_AXIS = 4;  // 16 samples a pixel smooth the edges
 
-// Palette entries 16k + l after setup_palette: ramp k at level l.
-constexpr int ramp_entry(int ramp, int level) {
-    return 16 * ramp + level;
-}
 constexpr int LETTER_ENTRY = ramp_entry(6, 0);   // white
 constexpr int OUTLINE_ENTRY = ramp_entry(0, 0);  // entry 0, black
 // The rings from the outside in: red, yellow, green, cyan, blue, magenta.
@@ -68,10 +65,9 @@ std::vector<Rgb> toy_palette() {
     setup_palette();
     std::vector<Rgb> colours;
     for (uint32_t entry : screen_picture().palette) {
-        auto level = [entry](int shift) {
-            return static_cast<uint8_t>((((entry >> shift) & 0x3F) * 255 + 31) / 63);
-        };
-        colours.push_back({level(0), level(8), level(16)});
+        // The same levels the window shows.
+        colours.push_back({level_to_8_bits(entry & 0x3F), level_to_8_bits((entry >> 8) & 0x3F),
+                           level_to_8_bits((entry >> 16) & 0x3F)});
     }
     return colours;
 }

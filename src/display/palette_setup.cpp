@@ -19,10 +19,7 @@ constexpr Level O = Level::OFF;
 constexpr Level U = Level::RISING;
 constexpr Level D = Level::FALLING;
 
-constexpr int16_t RAMP_COUNT = 16;
-constexpr int16_t LEVELS_PER_RAMP = 16;
-
-constexpr Ramp RAMPS[RAMP_COUNT] = {
+constexpr Ramp RAMPS[PALETTE_RAMPS] = {
     {U, O, O},  // dark red to bright red: entry 15, the text colour, ends bright red
     {O, D, O},  // green
     {O, O, D},  // blue
@@ -81,9 +78,8 @@ void setup_palette() {
         fill_rectangle(lower_x, LOWER_BAR_TOP_Y, lower_x, LOWER_BAR_BOTTOM_Y);
     }
     // One entry at a time in rising order, each shown at once.
-    for (int16_t ramp = 0; ramp < RAMP_COUNT; ++ramp)
-        for (int16_t step = 0; step < LEVELS_PER_RAMP; ++step)
-            remap_palette_entry(static_cast<int16_t>(ramp * LEVELS_PER_RAMP + step),
-                                ramp_colour(RAMPS[ramp], step));
+    for (int16_t ramp = 0; ramp < PALETTE_RAMPS; ++ramp)
+        for (int16_t step = 0; step < RAMP_LEVELS; ++step)
+            remap_palette_entry(ramp_entry(ramp, step), ramp_colour(RAMPS[ramp], step));
     remap_palette_entry(0, 0);  // the background black again
 }

@@ -3,13 +3,12 @@
 // colour, and the blank screen. Each draws all its random values first, in a
 // fixed order, then paints.
 #include "display/display_services.h"
+#include "display/graphics_startup.h"
 #include "effects/effects.h"
 #include "effects/random_draws.h"
 
 namespace {
-constexpr int16_t RAMP_SHAPES = 16;  // one shape per level of a ramp
-constexpr int16_t RAMPS = 16;
-constexpr int16_t RAMP_LEVELS = 16;  // entry 16k + l holds level l of ramp k
+constexpr int16_t RAMP_SHAPES = RAMP_LEVELS;  // one shape per level of a ramp
 constexpr int16_t SPACINGS = 4;      // 1 to 4 pixels between neighbouring shapes
 constexpr int16_t MIDDLE_STRIPE = 7;
 constexpr int16_t MIN_HALF_LENGTH = 5;  // of a stripe block, in pixels
@@ -27,7 +26,7 @@ bool random_rising() {
     return random_below(2) == 1;
 }
 int16_t random_ramp_base() {
-    return narrow(random_below(RAMPS) * RAMP_LEVELS);
+    return ramp_entry(random_below(PALETTE_RAMPS), 0);
 }
 
 // The colour of shape i of a ramp effect: the levels rise from the base, or
