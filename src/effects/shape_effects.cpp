@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int16_t RAMP_SHAPES = RAMP_LEVELS;  // one shape per level of a ramp
-constexpr int16_t SPACINGS = 4;      // 1 to 4 pixels between neighbouring shapes
+constexpr int16_t SPACINGS = 4;               // 1 to 4 pixels between neighbouring shapes
 constexpr int16_t MIDDLE_STRIPE = 7;
 constexpr int16_t MIN_HALF_LENGTH = 5;  // of a stripe block, in pixels
 constexpr int16_t ELLIPSE_MARGIN = 5;   // the centre stays this far inside the screen
