@@ -13,31 +13,7 @@ e2e_start_x
 QUIT_WITHIN_S=10
 
 # Turns the server's auto-repeat on with its usual delay and rate, and says so.
-auto_repeat_on() {
-    local probe="$E2E_TMP/auto_repeat"
-    cat >"$probe.cpp" <<'EOF'
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-
-#include <cstdio>
-
-int main() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return 2;
-    XAutoRepeatOn(display);
-    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 660, 40);  // 25 presses a second
-    XSync(display, False);
-    XKeyboardState state;
-    XGetKeyboardControl(display, &state);
-    unsigned delay_ms = 0, interval_ms = 0;
-    XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay_ms, &interval_ms);
-    std::printf("auto-repeat %s after %u ms, every %u ms\n",
-                state.global_auto_repeat == AutoRepeatModeOn ? "on" : "off", delay_ms, interval_ms);
-    return state.global_auto_repeat == AutoRepeatModeOn ? 0 : 1;
-}
-EOF
-    "${CXX:-c++}" -O1 -o "$probe" "$probe.cpp" -lX11 && "$probe"
-}
+auto_repeat_on() { "$(e2e_probe_path VORTA_AUTO_REPEAT)"; }
 
 now_s() { date +%s.%N; }
 seconds_since() { awk -v start="$1" -v now="$(now_s)" 'BEGIN { printf "%.1f", now - start }'; }
@@ -58,9 +34,7 @@ quit_within() {
 }
 
 # The sound helper's analyser of SDL's disk recordings (16-bit mono, 48000 Hz).
-ANALYSE=$E2E_TMP/analyse_audio
-"${CXX:-c++}" -std=c++20 -O2 -o "$ANALYSE" "$(dirname "$0")/analyse_audio.cpp" ||
-    { e2e_fail "the audio analyser builds"; e2e_finish; }
+ANALYSE=$(e2e_probe_path VORTA_ANALYSE_AUDIO) || exit 2
 # The longest stretch of one pitch a run of sounds can give: two arpeggios
 # meeting on the same note, 2 x 100 ms. A speaker left on would sound on to
 # the end of the recording.

@@ -214,64 +214,19 @@ e2e_window_is_in_front() {
         e2e_window_is_fullscreen "$1" && e2e_window_is_focused "$1"
 }
 
-# ---- A small X client for what the command-line tools cannot do ----
+# ---- Probes: small programs built with the toy (tests/e2e/probes) ----
 
-# Builds (once per test run) a probe that can tell whether the pointer shows
-# and can send a window the close request its close button would send. Its
-# headers come with libsdl2-dev.
-e2e_probe() {
-    local probe="$E2E_TMP/x_probe"
-    if [ ! -x "$probe" ]; then
-        cat >"$E2E_TMP/x_probe.cpp" <<'EOF'
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-// x_probe pointer-hidden: exit 0 when the pointer's image is wholly transparent.
-// x_probe close WINDOW: sends WM_DELETE_WINDOW, as a close button does.
-// x_probe net-close WINDOW: asks the window manager to close the window.
-int main(int argc, char** argv) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr || argc < 2) return 2;
-    if (std::strcmp(argv[1], "pointer-hidden") == 0) {
-        XFixesCursorImage* image = XFixesGetCursorImage(display);
-        if (image == nullptr) return 2;
-        for (int i = 0; i < image->width * image->height; ++i) {
-            if ((image->pixels[i] >> 24) != 0) {
-                std::printf("pointer visible (%dx%d)\n", image->width, image->height);
-                return 1;
-            }
-        }
-        return 0;
-    }
-    if (argc < 3) return 2;
-    const Window window = std::strtoul(argv[2], nullptr, 0);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.format = 32;
-    if (std::strcmp(argv[1], "close") == 0) {
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-    } else if (std::strcmp(argv[1], "net-close") == 0) {
-        event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
-        event.xclient.data.l[0] = CurrentTime;
-        event.xclient.data.l[1] = 2;  // from a pager or similar tool
-        XSendEvent(display, DefaultRootWindow(display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    } else {
-        return 2;
-    }
-    XSync(display, False);
-    return 0;
-}
-EOF
-        "${CXX:-c++}" -O1 -o "$probe" "$E2E_TMP/x_probe.cpp" -lX11 -lXfixes || return 2
+# e2e_probe_path NAME: the path CTest handed over in VORTA_NAME; ends the
+# script when it is missing.
+e2e_probe_path() {
+    local path=${!1:-}
+    if [ -z "$path" ] || [ ! -x "$path" ]; then
+        echo "$1 does not name a built probe: run this test through ctest" >&2
+        exit 2
     fi
-    "$probe" "$@"
+    echo "$path"
 }
+
+# An X client that tells whether the pointer shows and sends a window the
+# close request its close button would send.
+e2e_probe() { "$(e2e_probe_path VORTA_X_PROBE)" "$@"; }

@@ -11,9 +11,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_x
 
-ANALYSE=$E2E_TMP/analyse_audio
-"${CXX:-c++}" -std=c++20 -O2 -o "$ANALYSE" "$(dirname "$0")/analyse_audio.cpp" ||
-    { echo "could not build the audio analysis" >&2; exit 1; }
+ANALYSE=$(e2e_probe_path VORTA_ANALYSE_AUDIO) || exit 2
 
 RECORDING=$E2E_TMP/speaker.raw
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$RECORDING

@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../audio_analysis.h"
+#include "audio_analysis.h"
 
 namespace {
 constexpr int RATE_HZ = 48000;
