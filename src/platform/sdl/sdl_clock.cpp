@@ -12,4 +12,6 @@ int64_t monotonic_us() {
         .count();
 }
 
-int32_t monotonic_ms() { return static_cast<int32_t>(monotonic_us() / 1000); }
+int32_t monotonic_ms() {
+    return static_cast<int32_t>(monotonic_us() / 1000);
+}

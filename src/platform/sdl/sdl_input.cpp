@@ -43,6 +43,7 @@ bool take_following_text(SDL_Event& text) {
 }
 
 void handle_key_down(const SDL_KeyboardEvent& key) {
+    if (key.repeat == 0) sdl_video_key_pressed();
     usage_awaiting_text = 0;
     const int usage = key.keysym.scancode;
     if (is_modifier_key(usage)) return;

@@ -110,6 +110,11 @@ const PlatformFace* sdl_platform_face() {
     return &SDL_FACE;
 }
 
+void sdl_report(const char* what, const char* why) {
+    std::fprintf(stderr, "vorta: %s: %s\n", what,
+                 why != nullptr && *why != '\0' ? why : "no reason given");
+}
+
 // For builds with the leak checker: SDL talks to D-Bus (screen saver, input
 // methods) and on purpose never calls dbus_shutdown(), so libdbus's global
 // data is still allocated at exit. That is not a leak of ours.
