@@ -16,18 +16,38 @@ void report_speaker() {
 }
 }  // namespace
 
-void install_platform_face(const PlatformFace* new_face) { face = new_face; }
-const PlatformFace* installed_platform_face() { return face; }
+void install_platform_face(const PlatformFace* new_face) {
+    face = new_face;
+}
+const PlatformFace* installed_platform_face() {
+    return face;
+}
 
-uint8_t system_control_port() { return port_61; }
-uint16_t timer_counter2_divisor() { return counter2_divisor; }
+uint8_t system_control_port() {
+    return port_61;
+}
+uint16_t timer_counter2_divisor() {
+    return counter2_divisor;
+}
 
-void ignore_interrupt_signal() { face->ignore_interrupt_signal(); }
-int16_t read_key() { return face->read_key(); }
-void write_text(const char* text) { face->write_text(text); }
-void flush_text() { face->flush_text(); }
-bool open_screen(const IndexedPicture* picture) { return face->open_screen(picture); }
-void close_screen() { face->close_screen(); }
+void ignore_interrupt_signal() {
+    face->ignore_interrupt_signal();
+}
+int16_t read_key() {
+    return face->read_key();
+}
+void write_text(const char* text) {
+    face->write_text(text);
+}
+void flush_text() {
+    face->flush_text();
+}
+bool open_screen(const IndexedPicture* picture) {
+    return face->open_screen(picture);
+}
+void close_screen() {
+    face->close_screen();
+}
 
 uint8_t speaker_on(uint16_t divisor) {
     // Control word 0xB6 (counter 2, low byte then high byte, mode 3 square
@@ -44,5 +64,9 @@ void speaker_off(uint8_t saved) {
     report_speaker();
 }
 
-int32_t elapsed_ms() { return face->elapsed_ms(); }
-void pass_time_until(int32_t target_ms) { face->pass_time_until(target_ms); }
+int32_t elapsed_ms() {
+    return face->elapsed_ms();
+}
+void pass_time_until(int32_t target_ms) {
+    face->pass_time_until(target_ms);
+}

@@ -18,7 +18,7 @@ inline constexpr int PALETTE_ENTRIES = 256;
 struct IndexedPicture {
     uint8_t pixels[SCREEN_HEIGHT][SCREEN_WIDTH];
     uint32_t palette[PALETTE_ENTRIES];  // 0x00BBGGRR, each level 0 to 63
-    uint32_t change_count;              // bumped by every change, so a face knows when to show it again
+    uint32_t change_count;  // bumped by every change, so a face knows when to show it again
 };
 
 // ---- Console ----

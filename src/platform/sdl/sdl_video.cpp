@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/sdl/sdl_audio.h"
+#include "platform/driver_choice.h"
 #include "platform/sdl/sdl_face.h"
-#include "platform/video_drivers.h"
 #include "platform/viewport.h"
 
 // The graphics screen as a desktop-fullscreen window that holds the keyboard,
@@ -26,18 +25,8 @@ SDL_Window* window = nullptr;
 bool on_wayland = false;
 const IndexedPicture* shown_picture = nullptr;
 uint32_t shown_change_count = 0;
-bool audio_started = false;
 
 std::array<uint16_t, MAX_ROW_PIXELS> source_column{};
-
-void end_of_run() {
-    sdl_audio_stop();
-    // A run that ends with the window still open ends because the connection
-    // to the display broke (Xlib then exits the program): shutting SDL down
-    // would wait for an answer from the dead display for ever.
-    if (window != nullptr) return;
-    SDL_Quit();
-}
 
 // Why the last attempt to open the window failed, for standard error.
 constexpr std::size_t FAILURE_BYTES = 256;
@@ -265,11 +254,6 @@ bool sdl_video_open(const IndexedPicture* picture) {
 
     shown_picture = picture;
     show_picture();
-    if (!audio_started) {
-        audio_started = true;
-        sdl_audio_start();
-        std::atexit(end_of_run);
-    }
     return true;
 }
 

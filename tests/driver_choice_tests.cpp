@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video_drivers.h"
+#include "platform/driver_choice.h"
 
 namespace {
 std::vector<std::string> names(const VideoDriverList& list) {
@@ -20,7 +20,7 @@ struct ChoiceCase {
     std::vector<std::string> expected;
 };
 
-TEST(VideoDrivers, TheSessionDecidesUnlessSdlVideodriverIsSet) {
+TEST(DriverChoice, TheSessionDecidesUnlessSdlVideodriverIsSet) {
     const std::string long_name(VIDEO_DRIVER_NAME_BYTES, 'x');
     const std::string many = "a,b,c,d,e,f,g,h,i,j";
     const ChoiceCase cases[] = {
@@ -46,7 +46,7 @@ TEST(VideoDrivers, TheSessionDecidesUnlessSdlVideodriverIsSet) {
     }
 }
 
-TEST(VideoDrivers, OnlyWaylandGoesStraightToATextureFramebuffer) {
+TEST(DriverChoice, OnlyWaylandGoesStraightToATextureFramebuffer) {
     auto choices = [](const char* driver) {
         std::vector<std::string> result;
         for (const char* const* c = window_framebuffer_choices(driver); *c != nullptr; ++c) {
@@ -58,5 +58,10 @@ TEST(VideoDrivers, OnlyWaylandGoesStraightToATextureFramebuffer) {
     EXPECT_EQ(choices("Wayland"), (std::vector<std::string>{"opengles2", "1"}));
     EXPECT_EQ(choices("x11"), (std::vector<std::string>{"0", "opengles2", "1"}));
     EXPECT_EQ(choices(""), (std::vector<std::string>{"0", "opengles2", "1"}));
+}
+
+TEST(DriverChoice, SoundTriesPipewireFirstAndAlsaOnlyWithASoundCard) {
+    EXPECT_STREQ(audio_driver_order(true), "pipewire,pulseaudio,alsa");
+    EXPECT_STREQ(audio_driver_order(false), "pipewire,pulseaudio");
 }
 }  // namespace

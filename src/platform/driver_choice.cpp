@@ -1,4 +1,4 @@
-#include "platform/video_drivers.h"
+#include "platform/driver_choice.h"
 
 #include <strings.h>
 
@@ -49,4 +49,8 @@ bool video_driver_is_wayland(const char* name) {
 
 const char* const* window_framebuffer_choices(const char* driver) {
     return video_driver_is_wayland(driver) ? TEXTURE_FRAMEBUFFER_ONLY : OWN_FRAMEBUFFER_FIRST;
+}
+
+const char* audio_driver_order(bool has_sound_card) {
+    return has_sound_card ? "pipewire,pulseaudio,alsa" : "pipewire,pulseaudio";
 }
