@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_face.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_testing.h"
 
 namespace {
 constexpr int16_t SENTINEL = '~';

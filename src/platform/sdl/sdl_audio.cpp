@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -179,7 +180,12 @@ int keep_device(void*) {
     // its retries here, not in the program's start.
     if (SDL_AudioInit(nullptr) != 0) {
         may_sound.store(false, std::memory_order_release);
-        sdl_report("no sound", SDL_GetError());
+        // SDL's error tells only of the last driver it tried.
+        char why[256];
+        const char* tried = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+        std::snprintf(why, sizeof why, "no audio driver started (tried %s; the last said: %s)",
+                      tried != nullptr ? tried : "SDL's own list", SDL_GetError());
+        sdl_report("no sound", why);
         return 0;
     }
     std::unique_lock<std::mutex> held(keeper.lock);
@@ -273,10 +279,6 @@ void sdl_audio_speaker_switched(int64_t at_us, bool sounding, uint16_t divisor) 
         ring.written.store(written + 1, std::memory_order_release);
     }
     last_sound_us.store(monotonic_us(), std::memory_order_release);
-}
-
-bool sdl_audio_device_is_open() {
-    return device_open.load(std::memory_order_acquire);
 }
 
 void sdl_audio_stop() {

@@ -18,9 +18,6 @@ void sdl_audio_key_pressed();
 // carries a square wave of PIT_CLOCK_HZ / divisor Hz, or silence.
 void sdl_audio_speaker_switched(int64_t at_us, bool sounding, uint16_t divisor);
 
-// Whether the device is open at the moment.
-bool sdl_audio_device_is_open();
-
 // Lets the last sound play out (half a second at most), closes the device
 // and ends the thread.
 void sdl_audio_stop();

@@ -63,9 +63,6 @@ void sdl_input_pump();
 // The next key code from the keyboard buffer; false when it is empty.
 bool sdl_input_take_key(int16_t& code);
 
-// Empties the keyboard buffer and forgets any half-seen key press.
-void sdl_input_reset();
-
 // ---- The terminal (terminal.cpp) ----
 
 // Ignores the interrupt signal and makes the termination signals end the

@@ -4,6 +4,7 @@
 #include "platform/key_buffer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_testing.h"
 
 // SDL reports one key press as a key-down event and, when the press types a
 // character, a text input event right behind it (both come from the same

@@ -71,8 +71,6 @@ void start_run() {
 }
 
 void sdl_ignore_interrupt_signal() {
-    // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     terminal_prepare_signals();
 }
 
@@ -106,6 +104,8 @@ void sdl_flush_text() {
 }
 
 bool sdl_open_screen(const IndexedPicture* picture) {
+    // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!sdl_video_open(picture)) return false;
     // Every hint is set by now: SDL's hints are not safe to change while
     // another thread reads them.

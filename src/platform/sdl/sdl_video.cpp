@@ -232,7 +232,6 @@ bool sdl_video_open(const IndexedPicture* picture) {
         show_picture();
         return true;
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     // Otherwise SDL itself minimises a grabbed fullscreen window on Alt+Tab,
     // and any fullscreen window when it loses the focus.
