@@ -6,15 +6,16 @@
 #include "common/random.h"
 #include "control/control.h"
 #include "platform/headless/headless_platform.h"
+#include "soak/key_model.h"
 
 namespace {
 
 // How many values the random source has given since it stood at `start`.
 int draws_since(uint32_t start) {
-    uint32_t state = start;
+    key_model::Generator generator{start};
     for (int draws = 0; draws < 1000; ++draws) {
-        if (state == random_state()) return draws;
-        state = state * 214013u + 2531011u;
+        if (generator.state == random_state()) return draws;
+        generator.draw();
     }
     return -1;
 }
