@@ -9,12 +9,8 @@
 # Usage: sound_e2e.sh <path-to-vorta> <build-dir>
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+source "$(dirname "$0")/lib_sound.sh"
 e2e_start_x
-
-ANALYSE=$(e2e_probe_path VORTA_ANALYSE_AUDIO) || exit 2
-
-RECORDING=$E2E_TMP/speaker.raw
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$RECORDING
 
 # sweep, then trill: frequency:sound
 EXPECTED=(100:0 300:0 500:0 700:0 900:0 1100:0 1300:0 100:1 150:1 100:1 150:1 100:1 150:1)
@@ -22,19 +18,19 @@ NOTE_MS=75
 
 # Plays the two keys, quits, and records in $E2E_TMP/notes and /onsets what
 # came out; BEFORE_NS and AFTER_NS bracket the moments the keys went out.
+RUNS=0
 play_keys() {
-    rm -f "$RECORDING"
+    RUNS=$((RUNS + 1))
+    local recording=speaker$RUNS
+    e2e_record_disk_audio "$recording"
+    local recorder=$E2E_RECORDER_PID
     e2e_spawn "$E2E_TMP/vorta.out" </dev/null "$VORTA"
     local pid=$E2E_PID wid
     wid=$(e2e_wait_window) || { e2e_fail "no window"; return 1; }
     e2e_wait_for 10 e2e_window_is_in_front "$wid" || e2e_fail "window not in front"
-    e2e_wait_for 10 test -s "$RECORDING" || { e2e_fail "the audio device did not start"; return 1; }
-    sleep 0.3
-
-    "$ANALYSE" watch "$RECORDING" 2 10 >"$E2E_TMP/onsets" &
-    local watcher=$!
-    e2e_track "$watcher"
-    sleep 0.1
+    e2e_wait_for 10 e2e_recording_started "$recording" ||
+        { e2e_fail "the audio device did not start"; return 1; }
+    sleep 0.4
 
     BEFORE_NS=()
     AFTER_NS=()
@@ -48,8 +44,9 @@ play_keys() {
     e2e_wait_exit "$pid" 10
     local code=$?
     e2e_check "exit code 0 after the quit sequence (got $code)" [ "$code" -eq 0 ]
-    wait "$watcher"
-    "$ANALYSE" notes "$RECORDING" >"$E2E_TMP/notes"
+    e2e_stop_recording "$recorder"
+    e2e_notes "$recording" >"$E2E_TMP/notes"
+    e2e_onsets "$recording" >"$E2E_TMP/onsets"
 }
 
 # Checks the notes; counts in LENGTH_FAILURES the notes that were right but for
@@ -100,7 +97,7 @@ echo "note length error: at most $WORST_ERROR_MS ms"
 
 # ---- From key to sound ----
 
-mapfile -t onsets < <(awk '/^onset_ns/ {print $2}' "$E2E_TMP/onsets")
+mapfile -t onsets <"$E2E_TMP/onsets"
 e2e_check "both keys were heard" [ "${#onsets[@]}" -eq 2 ]
 for i in "${!onsets[@]}"; do
     awk -v n=$((i + 1)) -v b="${BEFORE_NS[$i]}" -v a="${AFTER_NS[$i]}" -v o="${onsets[$i]}" 'BEGIN {
