@@ -32,6 +32,14 @@ e2e_sound_session() {
     mkdir -p "$HOME/.config/pulse"
     # A client of a server that is not there must not start one of its own.
     echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
+    # wireplumber's monitors of sound cards and cameras watch /dev and wake at
+    # every close of /dev/null by any process of the machine (half a percent
+    # of a core while another test's shell loops): noise, not the toy's cost.
+    # The null sink needs none of them. (Read after the settings of
+    # /usr/share/wireplumber/main.lua.d/50-*, before its 90-enable-all.)
+    mkdir -p "$HOME/.config/wireplumber/main.lua.d"
+    printf '%s = false\n' alsa_monitor.enabled v4l2_monitor.enabled libcamera_monitor.enabled \
+        >"$HOME/.config/wireplumber/main.lua.d/51-no-device-monitors.lua"
     E2E_SERVER_LOG=$E2E_SOUND_DIR/server.log
 }
 
@@ -140,11 +148,14 @@ e2e_stop_monitor() {
 
 # ---- What the toy and the server cost while idle ----
 
-# The CPU time (ns) of every thread of the given processes.
-e2e_cpu_ns() {
-    local pid
-    for pid in "$@"; do cat "/proc/$pid/task/"*/schedstat 2>/dev/null; done |
-        awk '{ ns += $1 } END { printf "%d\n", ns }'
+# "tid ns" for every thread of the given processes: its CPU time so far.
+e2e_thread_times() {
+    local pid task
+    for pid in "$@"; do
+        for task in "/proc/$pid/task/"*; do
+            [ -r "$task/schedstat" ] && echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
+        done
+    done
 }
 
 # How often the threads of a process were switched out: each a wakeup.
@@ -158,30 +169,43 @@ e2e_threads() {
     for task in "/proc/$1/task/"*; do echo "${task##*/}"; done | paste -sd,
 }
 
+# e2e_cpu_used BEFORE AFTER: the CPU time (ns) between two e2e_thread_times
+# lists. A thread that ended in between is left out: a server's idle worker
+# threads end after a while of doing nothing (wireplumber's after 15 s).
+e2e_cpu_used() {
+    awk 'FNR == NR { before[$1] = $2; next } { used += $2 - ($1 in before ? before[$1] : 0) }
+         END { printf "%d\n", used }' "$1" "$2"
+}
+
 # e2e_idle_figures SECONDS TOY_PID: prints "toy_percent T server_percent S
 # wakeups_per_s W", the CPU use (% of one core) of the toy and of the
-# server's processes together over SECONDS, and how often the toy's threads
-# woke. Fails when a thread of the toy came or went meanwhile: its time would
-# be lost from the sum.
+# server's processes together over SECONDS and how often the toy's threads
+# woke, then each server process's share ("pipewire 0.004 ..."). Fails when a
+# thread of the toy came or went meanwhile (the device opening or closing,
+# whose time would be missed).
 e2e_idle_figures() {
-    local seconds=$1 toy=$2
-    local threads toy_before server_before switches_before start_ns
+    local seconds=$1 toy=$2 times="$E2E_TMP/idle.times"
+    local processes=("$toy" "${E2E_SERVER_PIDS[@]}") pid threads switches_before start_ns
     threads=$(e2e_threads "$toy")
     start_ns=$(date +%s%N)
-    toy_before=$(e2e_cpu_ns "$toy")
-    server_before=$(e2e_cpu_ns "${E2E_SERVER_PIDS[@]}")
+    for pid in "${processes[@]}"; do e2e_thread_times "$pid" >"$times.$pid.before"; done
     switches_before=$(e2e_context_switches "$toy")
     sleep "$seconds"
-    local toy_after server_after switches_after end_ns
-    toy_after=$(e2e_cpu_ns "$toy")
-    server_after=$(e2e_cpu_ns "${E2E_SERVER_PIDS[@]}")
+    for pid in "${processes[@]}"; do e2e_thread_times "$pid" >"$times.$pid.after"; done
+    local switches_after end_ns used=()
     switches_after=$(e2e_context_switches "$toy")
     end_ns=$(date +%s%N)
     [ "$(e2e_threads "$toy")" = "$threads" ] || return 1
-    awk -v t=$((toy_after - toy_before)) -v s=$((server_after - server_before)) \
-        -v w=$((switches_after - switches_before)) -v ns=$((end_ns - start_ns)) 'BEGIN {
-            printf "toy_percent %.3f server_percent %.3f wakeups_per_s %.1f\n",
-                100 * t / ns, 100 * s / ns, w * 1e9 / ns
+    for pid in "${processes[@]}"; do
+        used+=("$(cat "/proc/$pid/comm") $(e2e_cpu_used "$times.$pid.before" "$times.$pid.after")")
+    done
+    printf '%s\n' "${used[@]}" | awk -v w=$((switches_after - switches_before)) \
+        -v ns=$((end_ns - start_ns)) '
+        NR == 1 { toy = $2; next }
+        { server += $2; shares = shares sprintf(" %s %.3f", $1, 100 * $2 / ns) }
+        END {
+            printf "toy_percent %.3f server_percent %.3f wakeups_per_s %.1f (%s )\n",
+                100 * toy / ns, 100 * server / ns, w * 1e9 / ns, shares
         }'
 }
 

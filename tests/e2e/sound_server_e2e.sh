@@ -66,7 +66,17 @@ sounds_are_whole() {
             if (s + 1 > heard) heard = s + 1
         }
         END {
-            if (heard != sounds) { print "fault", 0, sounds " sounds wanted, " heard " heard"; exit }
+            if (heard != sounds) {
+                printf "%d sounds heard, wanted %d:\n", heard, sounds
+                for (s = 0; s < heard; s++) {
+                    for (n = 0; n < count[s]; n++) {
+                        printf "  sound %d: %.1f Hz at %.1f ms, %.3f ms long\n", s + 1, frequency[s, n],
+                            start[s, n], length_ms[s, n]
+                    }
+                }
+                print "fault", 0
+                exit
+            }
             faults = 0; lengths = 0; worst = 0
             for (s = 0; s < sounds; s++) {
                 k = split(figure[s + 1], f, " ") - 1
