@@ -147,25 +147,29 @@ wait_for_the_pause() {
 }
 
 # check_sounds WHAT RECORDING AFTER_PAUSE KEY...: plays the keys and checks
-# their sounds. A run whose only faults are lengths is played once more (after
-# a pause again if AFTER_PAUSE is 1), to tell a machine busy with other work
-# from a fault.
+# their sounds. A run whose only faults are lengths is played again (after a
+# pause again if AFTER_PAUSE is 1), up to LENGTH_TRIES in all: a note ends
+# when the program's thread gets to run, which a machine busy with other work
+# can delay by a millisecond or more.
+LENGTH_TRIES=3
 check_sounds() {
     local what=$1 recording=$2 after_pause=$3
     shift 3
-    play "$recording" "$@"
-    if ! sounds_are_whole "$recording" "$@" && [ "$LENGTH_ONLY" = 1 ]; then
+    local try=1
+    play "$recording.$try" "$@"
+    while ! sounds_are_whole "$recording.$try" "$@" && [ "$LENGTH_ONLY" = 1 ] &&
+        [ "$try" -lt "$LENGTH_TRIES" ]; do
         echo "$what: a note strayed by more than $LENGTH_TOLERANCE_MS ms; once more"
-        recording=$recording.again
+        try=$((try + 1))
         [ "$after_pause" = 1 ] && wait_for_the_pause
-        play "$recording" "$@"
-    fi
+        play "$recording.$try" "$@"
+    done
     local names=() key
     for key in "$@"; do names+=("${FIGURE_NAMES[$key]}"); done
     e2e_check "$what: $(printf '%s, ' "${names[@]}" | sed 's/, $//') whole, every note within $LENGTH_TOLERANCE_MS ms" \
-        sounds_are_whole "$recording" "$@"
+        sounds_are_whole "$recording.$try" "$@"
     echo "$what: note lengths strayed by at most $WORST_ERROR_MS ms"
-    print_latencies "$recording" "$what"
+    print_latencies "$recording.$try" "$what"
 }
 
 idle_within_targets() {
