@@ -9,6 +9,7 @@
 #   ... the toy plays ...
 #   e2e_stop_monitor             # the recording is complete
 #   e2e_idle_figures 10 "$toy"   # CPU use of the toy and the server, the toy's wakeups
+#   e2e_stop_sound_server        # for another to start
 #
 # Everything runs in a runtime folder and home of its own (short paths under
 # /tmp, for the sockets), so tests can run side by side and a desktop's own
@@ -16,6 +17,7 @@
 
 E2E_SINK=vorta_speaker
 E2E_SERVER_PIDS=()
+E2E_SESSION_BUS_PID=
 # The recorder asks for less latency than the toy's 512-frame buffers, so the
 # toy's stream joining does not make PipeWire rebuild its graph mid-recording.
 E2E_MONITOR_LATENCY_MS=5
@@ -84,7 +86,8 @@ e2e_start_pipewire() {
     E2E_SERVER=pipewire
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
         --print-address=3 3>"$XDG_RUNTIME_DIR/bus.address" >>"$E2E_SERVER_LOG.dbus" 2>&1 &
-    e2e_track $!
+    E2E_SESSION_BUS_PID=$!
+    e2e_track "$E2E_SESSION_BUS_PID"
     e2e_server_up "the session bus" e2e_session_bus_is_up
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$XDG_RUNTIME_DIR/bus.address")
     export DBUS_SESSION_BUS_ADDRESS
@@ -117,6 +120,17 @@ e2e_start_pulseaudio() {
         --log-target=stderr -F "$config"
     e2e_server_up pulseaudio e2e_pulse_server_is_up
     e2e_server_up "the null sink as the default" e2e_sink_is_default
+}
+
+# Ends the server (and its session bus), for another to start.
+e2e_stop_sound_server() {
+    local pid
+    for pid in "${E2E_SERVER_PIDS[@]}" ${E2E_SESSION_BUS_PID:+"$E2E_SESSION_BUS_PID"}; do
+        kill -TERM "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    E2E_SERVER_PIDS=()
+    E2E_SESSION_BUS_PID=
 }
 
 # e2e_record_monitor NAME: records what the null sink plays into recording
@@ -223,6 +237,7 @@ e2e_toy_streams() {
         $clients[.info.props["client.id"] | tostring] // empty'
 }
 e2e_toy_streams_natively() { [ "$(e2e_toy_streams "$1")" = native ]; }
+e2e_toy_has_stream() { ! e2e_toy_has_no_stream "$1"; }
 e2e_toy_has_no_stream() {
     if [ "$E2E_SERVER" = pulseaudio ]; then
         ! pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$1\""
