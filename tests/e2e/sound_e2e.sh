@@ -2,7 +2,7 @@
 # The sound keys played on SDL's disk audio driver: digit 2 (the rising sweep)
 # and, once it is over, digit 6 (the low trill) are typed into the real window,
 # then the quit sequence. The recorded samples must hold the sweep's 7 notes
-# and the trill's 6 at their frequencies, each 75 ms long within 1 ms, and
+# and the trill's 6 at their frequencies, each 75 ms long within 0.1 ms, and
 # silence between and after them. Also prints how far the note lengths strayed,
 # and how long it took from each key until the device reached the first sample
 # of its sound.
@@ -15,6 +15,8 @@ e2e_start_x
 # sweep, then trill: frequency:sound
 EXPECTED=(100:0 300:0 500:0 700:0 900:0 1100:0 1300:0 100:1 150:1 100:1 150:1 100:1 150:1)
 NOTE_MS=75
+LENGTH_TOLERANCE_MS=0.1
+LENGTH_TRIES=3
 
 # Plays the two keys, quits, and records in $E2E_TMP/notes and /onsets what
 # came out; BEFORE_NS and AFTER_NS bracket the moments the keys went out.
@@ -65,11 +67,11 @@ check_notes() {
         # The speaker sounds 1193180 / divisor Hz, the divisor being
         # 1193180 / frequency truncated.
         verdict=$(awk -v f="$frequency" -v w="${EXPECTED[$i]%:*}" -v l="$length" -v n="$NOTE_MS" \
-            -v s="$sound" -v ws="${EXPECTED[$i]#*:}" 'BEGIN {
+            -v s="$sound" -v ws="${EXPECTED[$i]#*:}" -v tolerance="$LENGTH_TOLERANCE_MS" 'BEGIN {
                 sounding = 1193180 / int(1193180 / w)
                 error = l > n ? l - n : n - l
                 if (!(f > sounding * 0.995 && f < sounding * 1.005) || s != ws) print "bad", error
-                else if (error >= 1) print "long", error
+                else if (error > tolerance) print "long", error
                 else print "ok", error
             }')
         WORST_ERROR_MS=$(awk -v a="$WORST_ERROR_MS" -v b="${verdict#* }" 'BEGIN { print (b > a ? b : a) }')
@@ -85,14 +87,17 @@ check_notes() {
 
 play_keys
 check_notes
-if [ "$LENGTH_FAILURES" -ne 0 ]; then
-    # The lengths follow the program's waits; a machine busy with other work
-    # can wake it late. Once more, to tell that from a fault.
-    echo "$LENGTH_FAILURES note(s) strayed by 1 ms or more; playing the keys once more"
+tries=1
+while [ "$LENGTH_FAILURES" -ne 0 ] && [ "$tries" -lt "$LENGTH_TRIES" ]; do
+    # A note ends when the program's thread gets to run; a machine busy with
+    # other work can delay that by a millisecond or more. Again, to tell that
+    # from a fault.
+    echo "$LENGTH_FAILURES note(s) strayed by more than $LENGTH_TOLERANCE_MS ms; playing the keys once more"
+    tries=$((tries + 1))
     play_keys
     check_notes
-    e2e_check "every note lasts $NOTE_MS ms within 1 ms" [ "$LENGTH_FAILURES" -eq 0 ]
-fi
+done
+e2e_check "every note lasts $NOTE_MS ms within $LENGTH_TOLERANCE_MS ms" [ "$LENGTH_FAILURES" -eq 0 ]
 echo "note length error: at most $WORST_ERROR_MS ms"
 
 # ---- From key to sound ----
