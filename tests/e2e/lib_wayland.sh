@@ -1,0 +1,207 @@
+# shellcheck shell=bash
+# Helpers for end-to-end tests in a headless Wayland session (sway), sourced
+# after lib.sh and e2e_init:
+#
+#   source "$(dirname "$0")/lib_wayland.sh"
+#   wl_init                        # WL_DIR, readable by the session's user; WL_MARKS
+#   toy=$(wl_install_binary "$VORTA")
+#   wl_start_sway xwayland "$config_lines"   # or no-xwayland
+#   wl_keys chord:super+Return text:ab sleep:300
+#   wl_window_is_in_front "$pid"
+#
+# sway refuses to run as root, so as root the session (compositor, toy, key
+# client, screenshots) runs as nobody, with a runtime folder and a home of its
+# own; the programs it runs are copied where that user can read them.
+
+WL_AS_USER=()
+WL_DIR=""
+WL_MARKS=""
+WL_KEYBOARD=""
+WL_COMPOSITOR_PID=""
+WL_WAYLAND_DISPLAY=""
+WL_X_DISPLAY=""
+WL_SWAYSOCK=""
+
+wl_init() {
+    WL_DIR=$(mktemp -d -p /tmp vorta-wayland.XXXXXX)
+    chmod 755 "$WL_DIR"
+    mkdir -p "$WL_DIR/bin" "$WL_DIR/user/home" "$WL_DIR/user/marks"
+    mkdir -m 700 "$WL_DIR/user/run"
+    WL_MARKS=$WL_DIR/user/marks
+    if [ "$(id -u)" -eq 0 ]; then
+        WL_AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        chown -R 65534:65534 "$WL_DIR/user"
+    fi
+    trap wl_cleanup EXIT
+    wl_set_environments
+    local keyboard
+    keyboard=$(e2e_probe_path VORTA_VIRTUAL_KEYBOARD) || exit 2
+    WL_KEYBOARD=$(wl_install_binary "$keyboard")
+}
+
+wl_cleanup() {
+    e2e_cleanup
+    [ -n "$WL_DIR" ] && rm -rf "$WL_DIR"
+}
+
+# wl_install_binary path: copies a program where the session's user may run
+# it and prints the copy's path.
+wl_install_binary() {
+    local copy
+    copy="$WL_DIR/bin/$(basename "$1")"
+    cp "$1" "$copy" && chmod 755 "$copy" && echo "$copy"
+}
+
+# The environment of the session's user: the test's own, with the session's
+# home and runtime folder. WL_SESSION_ENV adds what a client started from the
+# session gets: WAYLAND_DISPLAY and, with Xwayland, DISPLAY.
+WL_USER_ENV=()
+WL_SESSION_ENV=()
+wl_set_environments() {
+    WL_USER_ENV=("${WL_AS_USER[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+        HOME="$WL_DIR/user/home" XDG_RUNTIME_DIR="$WL_DIR/user/run")
+    WL_SESSION_ENV=("${WL_USER_ENV[@]}")
+    [ -n "$WL_WAYLAND_DISPLAY" ] && WL_SESSION_ENV+=(WAYLAND_DISPLAY="$WL_WAYLAND_DISPLAY")
+    [ -n "$WL_X_DISPLAY" ] && WL_SESSION_ENV+=(DISPLAY="$WL_X_DISPLAY")
+}
+
+wl_as_user() { "${WL_USER_ENV[@]}" "$@"; }
+wl_in_session() { "${WL_SESSION_ENV[@]}" "$@"; }
+
+# wl_spawn_in_session output-file command...: e2e_spawn for a client of the
+# session; E2E_PID is the command's own pid.
+wl_spawn_in_session() {
+    local output=$1
+    shift
+    "${WL_SESSION_ENV[@]}" "$@" <&0 >"$output" 2>"$output.err" &
+    E2E_PID=$!
+    e2e_track "$E2E_PID"
+}
+
+wl_start_sway() {
+    local xwayland=enable
+    [ "$1" = no-xwayland ] && xwayland=disable
+    local config="$WL_DIR/sway.config" env_file="$WL_DIR/user/session.env"
+    rm -f "$env_file"
+    {
+        echo "output HEADLESS-1 resolution ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT} position 0 0"
+        echo "xwayland $xwayland"
+        echo "$2"
+        echo "exec env >$env_file.part && mv $env_file.part $env_file"
+    } >"$config"
+    chmod 644 "$config"
+    "${WL_USER_ENV[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$config" </dev/null >"$E2E_TMP/sway.log" 2>&1 &
+    WL_COMPOSITOR_PID=$!
+    e2e_track "$WL_COMPOSITOR_PID"
+    if ! e2e_wait_for 20 test -s "$env_file"; then
+        echo "sway did not start:" >&2
+        tail -n 20 "$E2E_TMP/sway.log" >&2
+        exit 1
+    fi
+    WL_WAYLAND_DISPLAY=$(sed -n 's/^WAYLAND_DISPLAY=//p' "$env_file")
+    WL_X_DISPLAY=$(sed -n 's/^DISPLAY=//p' "$env_file")
+    WL_SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' "$env_file")
+    wl_set_environments
+    if ! e2e_wait_for 10 wl_output_is_up; then
+        echo "sway shows no ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT} output" >&2
+        exit 1
+    fi
+}
+
+# Ends the compositor wl_start_sway or wl_start_weston started.
+wl_stop_compositor() {
+    [ -n "$WL_COMPOSITOR_PID" ] || return 0
+    kill -TERM "$WL_COMPOSITOR_PID" 2>/dev/null
+    e2e_wait_exit "$WL_COMPOSITOR_PID" 10 >/dev/null
+    WL_COMPOSITOR_PID="" WL_WAYLAND_DISPLAY="" WL_X_DISPLAY="" WL_SWAYSOCK=""
+    wl_set_environments
+}
+
+# wl_weston_is_up log xwayland|no-xwayland (called through e2e_wait_for)
+# shellcheck disable=SC2317
+wl_weston_is_up() {
+    test -S "$WL_DIR/user/run/wayland-weston" && grep -q "launching .*desktop-shell" "$1" &&
+        { [ "$2" != xwayland ] || grep -q "xserver listening on display" "$1"; }
+}
+
+# wl_start_weston xwayland|no-xwayland: weston's headless backend, which has
+# no seat at all (no keyboard, no pointer), with one output. Sets
+# WL_WAYLAND_DISPLAY and WL_X_DISPLAY.
+wl_start_weston() {
+    local log=$E2E_TMP/weston.log options=()
+    [ "$1" = xwayland ] && options=(--xwayland)
+    "${WL_USER_ENV[@]}" weston --backend=headless-backend.so --socket=wayland-weston \
+        --width="$E2E_SCREEN_WIDTH" --height="$E2E_SCREEN_HEIGHT" "${options[@]}" \
+        </dev/null >"$log" 2>&1 &
+    WL_COMPOSITOR_PID=$!
+    e2e_track "$WL_COMPOSITOR_PID"
+    if ! e2e_wait_for 20 wl_weston_is_up "$log" "$1"; then
+        echo "weston did not start:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
+    WL_WAYLAND_DISPLAY=wayland-weston
+    WL_X_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+    wl_set_environments
+}
+
+wl_swaymsg() { wl_as_user env SWAYSOCK="$WL_SWAYSOCK" swaymsg "$@"; }
+
+wl_output_is_up() {
+    wl_swaymsg -t get_outputs 2>/dev/null |
+        jq -e --argjson w "$E2E_SCREEN_WIDTH" --argjson h "$E2E_SCREEN_HEIGHT" \
+            'any(.[]; .active and .rect.width == $w and .rect.height == $h)' >/dev/null
+}
+
+# wl_keys step...: types through one virtual keyboard (the steps of
+# tests/e2e/probes/virtual_keyboard.cpp: text:ab, chord:super+Return,
+# key:Escape, sleep:300).
+wl_keys() { wl_in_session "$WL_KEYBOARD" "$@"; }
+
+# wl_shot file: the whole output as raw 8-bit RGB.
+wl_shot() { wl_in_session grim -t ppm - 2>/dev/null | convert ppm:- "rgb:$1"; }
+
+# ---- What sway's tree says about a client's window ----
+
+# wl_window pid: the window of the process as one line of JSON, with the
+# name of its workspace added; nothing when it has none.
+wl_window() {
+    wl_swaymsg -t get_tree 2>/dev/null | jq -c --argjson pid "$1" '
+        .. | objects | select(.type? == "workspace") | .name as $ws
+        | .. | objects | select(.pid? == $pid and (.type == "con" or .type == "floating_con"))
+        | {name, app_id, shell, fullscreen_mode, focused, visible, workspace: $ws}' | head -n 1
+}
+
+# wl_window_matches pid jq-filter [jq options]: true when the process has a
+# window and the filter holds for it.
+wl_window_matches() {
+    local window
+    window=$(wl_window "$1")
+    [ -n "$window" ] && jq -e "${@:3}" "$2" <<<"$window" >/dev/null
+}
+
+wl_focused_workspace() {
+    wl_swaymsg -t get_workspaces 2>/dev/null | jq -r '.[] | select(.focused) | .name'
+}
+
+# Shown, fullscreen, holding the focus and on the workspace in view.
+# (The $names in single quotes are jq's.)
+# shellcheck disable=SC2016
+wl_window_is_in_front() {
+    wl_window_matches "$1" '.visible and .focused and .fullscreen_mode == 1 and .workspace == $ws' \
+        --arg ws "$(wl_focused_workspace)"
+}
+
+# A Wayland window of its own (xdg-shell), not one through Xwayland.
+# shellcheck disable=SC2016
+wl_window_is_native() {
+    wl_window_matches "$1" '.shell == "xdg_shell" and .app_id == "vorta" and .name == $title' \
+        --arg title "$E2E_WINDOW_TITLE"
+}
+
+wl_window_is_gone() { [ -z "$(wl_window "$1")" ]; }
+
+# wl_marks: the marks the bindings have left, space-separated and sorted.
+wl_marks() { find "$WL_MARKS" -mindepth 1 -printf '%f\n' | sort | paste -sd' ' -; }
+wl_clear_marks() { find "$WL_MARKS" -mindepth 1 -delete; }
