@@ -18,6 +18,9 @@ WL_DIR=""
 WL_MARKS=""
 WL_KEYBOARD=""
 WL_COMPOSITOR_PID=""
+WL_KEYBOARD_PID=""
+WL_KEYS_IN=""
+WL_KEYS_OUT=""
 WL_WAYLAND_DISPLAY=""
 WL_X_DISPLAY=""
 WL_SWAYSOCK=""
@@ -107,10 +110,12 @@ wl_start_sway() {
         echo "sway shows no ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT} output" >&2
         exit 1
     fi
+    wl_start_keyboard
 }
 
 # Ends the compositor wl_start_sway or wl_start_weston started.
 wl_stop_compositor() {
+    wl_stop_keyboard
     [ -n "$WL_COMPOSITOR_PID" ] || return 0
     kill -TERM "$WL_COMPOSITOR_PID" 2>/dev/null
     e2e_wait_exit "$WL_COMPOSITOR_PID" 10 >/dev/null
@@ -154,10 +159,52 @@ wl_output_is_up() {
             'any(.[]; .active and .rect.width == $w and .rect.height == $h)' >/dev/null
 }
 
-# wl_keys step...: types through one virtual keyboard (the steps of
-# tests/e2e/probes/virtual_keyboard.cpp: text:ab, chord:super+Return,
-# key:Escape, sleep:300).
-wl_keys() { wl_in_session "$WL_KEYBOARD" "$@"; }
+
+# ---- The seat's keyboard ----
+
+# The headless seat has no keyboard of its own. One virtual keyboard serves
+# the whole session, as a desktop's keyboard does: were each sequence typed
+# on a keyboard of its own, the seat would lose its keyboard between them,
+# and the focused window its keyboard focus, every time (and SDL 2.26 crashes
+# when a seat keeps a keyboard while losing the one last typed on).
+wl_start_keyboard() {
+    local fifo=$E2E_TMP/keys
+    rm -f "$fifo.in" "$fifo.out"
+    mkfifo "$fifo.in" "$fifo.out"
+    # Opened for reading and writing, neither end waits for the other.
+    exec {WL_KEYS_IN}<>"$fifo.in" {WL_KEYS_OUT}<>"$fifo.out"
+    "${WL_SESSION_ENV[@]}" "$WL_KEYBOARD" - <"$fifo.in" >"$fifo.out" 2>"$E2E_TMP/keyboard.err" &
+    WL_KEYBOARD_PID=$!
+    e2e_track "$WL_KEYBOARD_PID"
+    if ! wl_keys sleep:0; then
+        echo "the seat's keyboard did not come:" >&2
+        cat "$E2E_TMP/keyboard.err" >&2
+        exit 1
+    fi
+}
+
+# Every process started since holds the input open too: the keyboard ends
+# when told.
+wl_stop_keyboard() {
+    [ -n "$WL_KEYBOARD_PID" ] || return 0
+    echo end >&"$WL_KEYS_IN"
+    exec {WL_KEYS_IN}>&- {WL_KEYS_OUT}<&-
+    e2e_wait_exit "$WL_KEYBOARD_PID" 10 >/dev/null ||
+        { echo "the seat's keyboard:" && cat "$E2E_TMP/keyboard.err"; } >&2
+    WL_KEYBOARD_PID=""
+}
+
+# wl_keys step...: types on the seat's keyboard and returns once sway has the
+# keys (the steps of tests/e2e/probes/virtual_keyboard.cpp: text:ab,
+# chord:super+Return, key:Escape, sleep:300).
+wl_keys() {
+    local reply=""
+    printf '%s\n' "$@" "" >&"$WL_KEYS_IN"
+    read -r -t 120 reply <&"$WL_KEYS_OUT"
+    [ "$reply" = "done" ] || { echo "the keyboard did not type $*: ${reply:-no answer}" >&2 && return 1; }
+}
+
+# ---- Pictures and windows ----
 
 # wl_shot file: the whole output as raw 8-bit RGB.
 wl_shot() { wl_in_session grim -t ppm - 2>/dev/null | convert ppm:- "rgb:$1"; }

@@ -72,10 +72,12 @@ BINDINGS=(
     "super-shift-q Mod4+Shift+q super+shift+q"
     "super-2 Mod4+2 super+2"
 )
-# The control fires even while shortcuts are inhibited, and then drops the
-# inhibition, as GNOME's Super+Escape does.
+# The control fires even while shortcuts are inhibited. (It cannot also drop
+# the inhibition, as GNOME's Super+Escape does: sway's command for that sets
+# the seat up again, the focused window gets the keyboard focus anew and SDL
+# asks for the inhibition again on its own.)
 CONTROL=chord:super+Escape
-SWAY_CONFIG="bindsym --inhibited Mod4+Escape exec touch $WL_MARKS/control; seat - shortcuts_inhibitor deactivate"
+SWAY_CONFIG="bindsym --inhibited Mod4+Escape exec touch $WL_MARKS/control"
 CHORDS=()
 marks=(control)
 for binding in "${BINDINGS[@]}"; do
@@ -102,6 +104,23 @@ check_screen() {
     off=$(compare -metric AE -size "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" -depth 8 \
         "rgb:$T/wayland.rgb" "rgb:$2" null: 2>&1)
     e2e_fail "$1 ($off pixels differ)"
+}
+
+# hold_round pid what step...: types the steps, then the control, while the
+# toy has the focus; passes when only the control fired and the toy is still
+# in front on its workspace.
+hold_round() {
+    local pid=$1 what=$2
+    shift 2
+    wl_clear_marks
+    wl_keys "$@" "$CONTROL"
+    # The marks come from commands sway starts: give the last ones a moment.
+    e2e_wait_for 5 marks_are control
+    sleep 0.5
+    e2e_check "$what (marks: $(wl_marks))" marks_are control
+    e2e_check "$what: the workspace stays the same" workspace_is 1
+    e2e_check "$what: the toy stays in front" wl_window_is_in_front "$pid"
+    wl_swaymsg workspace 1 >/dev/null
 }
 
 # ---- One session ----
@@ -150,21 +169,13 @@ play_in_session() {
 
     # Every binding reaches the toy, as keys; the control shows that sway
     # saw the keys and would have fired any binding not held.
-    wl_keys "${CHORDS[@]}" "$CONTROL"
-    e2e_wait_for 5 marks_are control
-    e2e_check "$kind: every binding stays with the toy (marks: $(wl_marks))" marks_are control
-    e2e_check "$kind: the workspace stays the same" workspace_is 1
-    e2e_check "$kind: the toy stays in front" wl_window_is_in_front "$pid"
+    hold_round "$pid" "$kind: every binding stays with the toy" "${CHORDS[@]}"
+    # Away to another workspace and back: the toy has the focus again, and
+    # the keyboard with it.
+    wl_swaymsg workspace 2 >/dev/null
     wl_swaymsg workspace 1 >/dev/null
-    wl_clear_marks
-
-    # The control dropped the inhibition; the first shortcut after it fires,
-    # then a key takes the keyboard back.
-    wl_keys chord:super+Return text:a sleep:800 "${CHORDS[@]}" sleep:300
-    e2e_check "$kind: once the compositor drops the inhibition the next key takes it back" \
-        marks_are super-return
-    e2e_check "$kind: ... and the toy stays in front" wl_window_is_in_front "$pid"
-    wl_swaymsg workspace 1 >/dev/null
+    e2e_wait_for 5 wl_window_is_in_front "$pid"
+    hold_round "$pid" "$kind: with the focus back, every binding stays with the toy" "${CHORDS[@]}"
 
     wl_keys text:???
     window_is_gone() { wl_window_is_gone "$pid"; }

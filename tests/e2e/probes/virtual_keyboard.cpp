@@ -10,9 +10,15 @@
 //     key:Escape          presses and releases one key, by its keysym name
 //     chord:super+Return  holds the modifiers (super, alt, ctrl, shift) around a key
 //     sleep:300           waits 300 ms
+//   virtual_keyboard -
+//     one keyboard until standard input ends or says "end": sequences of
+//     steps, one step a line, each ended by an empty line; "done" on standard
+//     output once a sequence has reached the compositor ("bad step" when a
+//     step cannot be typed, and nothing of that sequence is).
 //
 // Exit code 0 when every key went out and the compositor took them, 2 on a
-// bad step, 3 when the compositor offers no seat or no virtual keyboards.
+// bad step, 3 when the compositor offers no seat or no virtual keyboards, or
+// refuses the keys.
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +48,7 @@ struct Event {
     bool pressed;
     int pause_ms;  // when a pause
 };
+constexpr int MAX_LINE = 4096;
 
 struct Globals {
     wl_seat* seat = nullptr;
@@ -214,7 +221,33 @@ void type_events(zwp_virtual_keyboard_v1* keyboard, wl_display* display, xkb_key
     xkb_state_unref(state);
 }
 
-int run(xkb_keymap* keymap, const std::vector<Event>& events) {
+// Sequences from standard input, each answered on standard output.
+bool type_from_input(zwp_virtual_keyboard_v1* keyboard, wl_display* display, xkb_keymap* keymap) {
+    char line[MAX_LINE];
+    std::vector<Event> events;
+    bool good = true;
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        line[std::strcspn(line, "\n")] = '\0';
+        if (std::strcmp(line, "end") == 0) break;
+        if (line[0] != '\0') {
+            good = add_step(events, keymap, line) && good;
+            continue;
+        }
+        if (good) {
+            type_events(keyboard, display, keymap, events);
+            if (wl_display_roundtrip(display) < 0) return false;
+        }
+        std::puts(good ? "done" : "bad step");
+        std::fflush(stdout);
+        events.clear();
+        good = true;
+    }
+    return true;
+}
+
+// Types the events given on the command line, or sequences from standard
+// input when there are none, through one keyboard.
+int run(xkb_keymap* keymap, const std::vector<Event>& events, bool from_input) {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "virtual_keyboard: no Wayland display\n");
@@ -234,15 +267,20 @@ int run(xkb_keymap* keymap, const std::vector<Event>& events) {
         const int fd = keymap_file(keymap, size);
         zwp_virtual_keyboard_v1* keyboard =
             zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
-        if (fd >= 0) {
+        bool typed = fd >= 0;
+        if (typed) {
             zwp_virtual_keyboard_v1_keymap(keyboard, KEYMAP_FORMAT_XKB_V1, fd, size);
             close(fd);
             wl_display_roundtrip(display);
             pause_ms(LEAD_IN_MS);
-            type_events(keyboard, display, keymap, events);
+            if (from_input) {
+                typed = type_from_input(keyboard, display, keymap);
+            } else {
+                type_events(keyboard, display, keymap, events);
+            }
         }
         // Everything typed has reached the compositor before the keyboard goes.
-        if (wl_display_roundtrip(display) < 0 || fd < 0) {
+        if (!typed || wl_display_roundtrip(display) < 0) {
             std::fprintf(stderr, "virtual_keyboard: the compositor refused the keys\n");
             code = 3;
         }
@@ -264,13 +302,14 @@ int main(int argc, char** argv) {
     xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     int code = keymap == nullptr ? 2 : 0;
     std::vector<Event> events;
-    for (int i = 1; i < argc && code == 0; ++i) {
+    const bool from_input = argc == 2 && std::strcmp(argv[1], "-") == 0;
+    for (int i = 1; i < argc && code == 0 && !from_input; ++i) {
         if (!add_step(events, keymap, argv[i])) {
             std::fprintf(stderr, "virtual_keyboard: cannot type '%s'\n", argv[i]);
             code = 2;
         }
     }
-    if (code == 0) code = run(keymap, events);
+    if (code == 0) code = run(keymap, events, from_input);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
     return code;
