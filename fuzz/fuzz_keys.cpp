@@ -20,6 +20,7 @@
 #include "key_model.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_face.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/key_buffer.h"
@@ -66,6 +67,49 @@ TEST_F(KeyBufferTest, EmptyPressesAreNotStoredAndAnEmptyBufferGivesNothing) {
     // A lone 0, from text that no key typed, is a press of its own.
     EXPECT_TRUE(key_buffer_put(buffer, character(0)));
     EXPECT_EQ(take_all(buffer), std::vector<int>{0});
+}
+
+// Three question marks in a row get through whatever waits. A script is a
+// run of presses: a letter or '?' is that character, 'E' the Up key (0, 72),
+// 'F' the F5 key (0, 63), and '.' reads one code. What is read, during the
+// script and after it, is spelt with '0' for code 0.
+struct QuitRunCase {
+    const char* what;
+    const char* script;
+    const char* read;
+};
+
+TEST_F(KeyBufferTest, ThreeQuestionMarksInARowGetThroughWhateverWaits) {
+    const QuitRunCase cases[] = {
+        {"a full buffer, then ???", "aaaaaaaaaaaaaaa???", "???"},
+        {"??? typed slowly, each read before the next", "?.?.?.", "???"},
+        {"a full buffer behind the first mark", "aaaaaaaaaaaaaa?.??", "a???"},
+        {"??x? is no quit run", "aaaaaaaaaaaaa??x?", "aaaaaaaaaaaaa??"},
+        {"two marks, then a flood", "??aaaaaaaaaaaaaaaaaaaa", "??aaaaaaaaaaaaa"},
+        {"an extended key between the marks", "aaaaaaaaaaaaaa?F??", "aaaaaaaaaaaaaa?"},
+        {"presses still waiting ahead of the run are dropped", "abc???", "???"},
+        {"the half-read extended key is dropped too", "E.???", "0???"},
+        {"keys after the run wait for the help's pause", "aaaaaaaaaaaaaaa???x?", "???x?"},
+    };
+    for (const QuitRunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        key_buffer_clear(buffer);
+        std::string read;
+        auto spell = [&read](int16_t code) { read += code == 0 ? '0' : static_cast<char>(code); };
+        int16_t code = 0;
+        for (const char* p = c.script; *p != '\0'; ++p) {
+            if (*p == '.') {
+                ASSERT_TRUE(key_buffer_take(buffer, code));
+                spell(code);
+            } else if (*p == 'E' || *p == 'F') {
+                (void)key_buffer_put(buffer, extended(*p == 'E' ? 72 : 63));
+            } else {
+                (void)key_buffer_put(buffer, character(static_cast<uint8_t>(*p)));
+            }
+        }
+        for (const int left : take_all(buffer)) spell(static_cast<int16_t>(left));
+        EXPECT_EQ(read, c.read);
+    }
 }
 
 TEST_F(KeyBufferTest, KeepsOrderWhileWrappingAroundForever) {

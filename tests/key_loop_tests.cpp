@@ -6,15 +6,16 @@
 #include "common/random.h"
 #include "control/control.h"
 #include "platform/headless/headless_platform.h"
+#include "soak/key_model.h"
 
 namespace {
 
 // How many values the random source has given since it stood at `start`.
 int draws_since(uint32_t start) {
-    uint32_t state = start;
+    key_model::Generator generator{start};
     for (int draws = 0; draws < 1000; ++draws) {
-        if (state == random_state()) return draws;
-        state = state * 214013u + 2531011u;
+        if (generator.state == random_state()) return draws;
+        generator.draw();
     }
     return -1;
 }
@@ -41,8 +42,8 @@ constexpr int ARPEGGIO_DRAWS = 1;
 struct LoopCase {
     const char* name;
     std::vector<int16_t> keys;
-    int expected_draws;        // the responses, seen through the random source
-    std::size_t left_unread;   // keys the loop did not take
+    int expected_draws;       // the responses, seen through the random source
+    std::size_t left_unread;  // keys the loop did not take
 };
 
 TEST_F(KeyLoop, QuestionMarkRuleTable) {
@@ -56,7 +57,9 @@ TEST_F(KeyLoop, QuestionMarkRuleTable) {
         {"a a then quit", {A, A, Q, Q, Q, A}, 2 * LETTER_DRAWS, 1},
         // F5 is 0 then scan code 63: its 63 counts as a question mark.
         {"F5 ? ?", {0, 63, Q, Q}, ARPEGGIO_DRAWS, 0},
-        {"F5 F5 F5 never quits", {0, 63, 0, 63, 0, 63, A, Q, Q, Q}, 3 * ARPEGGIO_DRAWS + LETTER_DRAWS,
+        {"F5 F5 F5 never quits",
+         {0, 63, 0, 63, 0, 63, A, Q, Q, Q},
+         3 * ARPEGGIO_DRAWS + LETTER_DRAWS,
          0},
     };
     for (const LoopCase& c : cases) {
@@ -72,9 +75,8 @@ TEST_F(KeyLoop, QuestionMarkRuleTable) {
 }
 
 TEST_F(KeyLoop, AnyArgumentGivesOnlyTheHelpAndExitCodeOne) {
-    const char* argument_sets[][3] = {{"vorta", "help", nullptr},
-                                      {"vorta", "x", nullptr},
-                                      {"vorta", "--version", "-q"}};
+    const char* argument_sets[][3] = {
+        {"vorta", "help", nullptr}, {"vorta", "x", nullptr}, {"vorta", "--version", "-q"}};
     const int counts[] = {2, 2, 3};
     for (int i = 0; i < 3; ++i) {
         headless_reset();

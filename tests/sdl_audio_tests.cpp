@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio_analysis.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/square_wave.h"
@@ -16,10 +17,8 @@
 // callback renders to a file, which the tests then analyse.
 
 namespace {
-constexpr double PIT_HZ = 1193180.0;
-
 uint16_t divisor_of(uint16_t frequency_hz) {
-    return static_cast<uint16_t>(1193180 / frequency_hz);
+    return static_cast<uint16_t>(PIT_CLOCK_HZ / frequency_hz);
 }
 
 // Sleeps, then watches the clock for the last few milliseconds, so that a busy
@@ -40,10 +39,10 @@ void play_figure(std::initializer_list<uint16_t> frequencies_hz, int64_t note_us
     for (uint16_t f : frequencies_hz) {
         end_us += note_us;
         const int64_t on_us = monotonic_us();
-        sdl_audio_speaker_switched(true, divisor_of(f));
+        sdl_audio_speaker_switched(on_us, true, divisor_of(f));
         wait_until_us(end_us);
         const int64_t off_us = monotonic_us();
-        sdl_audio_speaker_switched(false, divisor_of(f));
+        sdl_audio_speaker_switched(off_us, false, divisor_of(f));
         lengths_ms.push_back(static_cast<double>(off_us - on_us) / 1000.0);
     }
 }
@@ -91,7 +90,8 @@ protected:
         for (std::size_t n = 0; n < expected.size(); ++n) {
             SCOPED_TRACE(n);
             const HeardNote& note = heard.notes[n];
-            const double sounding_hz = PIT_HZ / divisor_of(expected[n].frequency_hz);
+            const double sounding_hz =
+                static_cast<double>(PIT_CLOCK_HZ) / divisor_of(expected[n].frequency_hz);
             EXPECT_NEAR(note.frequency_hz, sounding_hz, sounding_hz * 0.005);
             const double heard_ms = (note.end_sample - note.start_sample) / SAMPLES_PER_MS;
             // The test's own waits may run late on a busy machine; what the
@@ -139,10 +139,14 @@ TEST_F(SdlAudio, NotesKeepTheirLengthsOnADeviceTwiceAsFastAsRealTime) {
 
 TEST_F(SdlAudio, WithoutAnAudioDeviceTheSpeakerIsSilentlyNothing) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
     sdl_audio_start();
     const int64_t start_us = monotonic_us();
-    for (int i = 0; i < 5000; ++i) sdl_audio_speaker_switched(i % 2 == 0, 795);
+    for (int i = 0; i < 5000; ++i) sdl_audio_speaker_switched(monotonic_us(), i % 2 == 0, 795);
     sdl_audio_stop();
     EXPECT_LT(monotonic_us() - start_us, 100000);  // nothing waited for a sound
     EXPECT_EQ(access(file_.c_str(), F_OK), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("vorta: no sound: ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
 }

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_face.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_testing.h"
 
 namespace {
 constexpr int16_t SENTINEL = '~';
@@ -301,6 +302,19 @@ TEST_F(SdlFace, DriversThatShowNothingCountOnlyWhenAskedFor) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(open_screen(&picture));
+
+    // A Wayland session whose compositor is gone: asked first, it fails
+    // without a crash, and standard error says why.
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("WAYLAND_DISPLAY", "vorta-test-no-such-compositor", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open_screen(&picture));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("vorta: no window: no Wayland compositor answers at WAYLAND_DISPLAY\n"),
+              std::string::npos)
+        << said;
+    unsetenv("WAYLAND_DISPLAY");
+
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_TRUE(open_screen(&picture));
     close_screen();

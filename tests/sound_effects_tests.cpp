@@ -5,6 +5,7 @@
 #include "common/random.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
+#include "platform/platform_testing.h"
 #include "sound/sound.h"
 
 namespace {

@@ -11,20 +11,27 @@
 // every pixel that holds it. Every change bumps change_count so the face knows
 // to show the picture again.
 
+namespace {
+// White in the default palette: the drawing and text colour after a mode set.
+constexpr uint8_t WHITE_ENTRY = 15;
+constexpr int16_t PALETTE_COLOURS = PALETTE_ENTRIES;
+}  // namespace
+
 DisplayState display_state = {
-    {}, VIDEO_MODE_DEFAULT, 15, 15, 1, 1, 0, 0,
+    .picture = {},
+    .mode = VIDEO_MODE_DEFAULT,
+    .drawing_colour = WHITE_ENTRY,
+    .text_colour = WHITE_ENTRY,
+    .text_row = 1,
+    .text_column = 1,
+    .graphics_x = 0,
+    .graphics_y = 0,
 };
 
 namespace {
 
-constexpr uint8_t WHITE_ENTRY =
-    15;  // white in the default palette; drawing and text colour after a mode set
-constexpr uint32_t MAX_LEVEL =
-    63;  // the VGA's digital-to-analogue converter takes 6 bits per colour
-constexpr int16_t PALETTE_COLOURS = PALETTE_ENTRIES;
-
 bool level_fits(uint32_t colour, int shift) {
-    return ((colour >> shift) & 0xFF) <= MAX_LEVEL;
+    return ((colour >> shift) & 0xFF) <= PALETTE_LEVEL_MAX;
 }
 
 void reset_text_position() {

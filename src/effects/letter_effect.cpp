@@ -1,4 +1,5 @@
 // Text in the stroke font, and the big random capital letter drawn with it.
+#include "common/sixteen_bit.h"
 #include "display/display_services.h"
 #include "effects/effects.h"
 #include "effects/random_draws.h"
@@ -11,12 +12,6 @@ constexpr int16_t LINE_GAP_UNITS = 3;  // a line is scale + 3/8 of the scale bel
 constexpr int16_t LETTER_PASSES = 4;  // one pixel apart, so vertical strokes are 4 pixels wide
 constexpr int16_t FIRST_LETTER = 'A';
 constexpr int16_t LETTERS = 26;
-
-// Coordinates are 16-bit: sums are formed in 32 bits and wrap back into 16
-// deliberately, the way the screen's own arithmetic does.
-int16_t narrow(int32_t value) {
-    return static_cast<int16_t>(value);
-}
 
 // `units` font units in pixels: scale * units / 8, truncated toward zero. The
 // product is formed in 32 bits, where no scale and no font value can overflow it.

@@ -2,6 +2,7 @@
 // walking through one colour ramp, one random rectangle or ellipse in one
 // colour, and the blank screen. Each draws all its random values first, in a
 // fixed order, then paints.
+#include "common/sixteen_bit.h"
 #include "display/display_services.h"
 #include "display/graphics_startup.h"
 #include "effects/effects.h"
@@ -14,10 +15,6 @@ constexpr int16_t MIDDLE_STRIPE = 7;
 constexpr int16_t MIN_HALF_LENGTH = 5;  // of a stripe block, in pixels
 constexpr int16_t ELLIPSE_MARGIN = 5;   // the centre stays this far inside the screen
 constexpr int16_t BLANK_COLOUR = 0;
-
-int16_t narrow(int32_t value) {
-    return static_cast<int16_t>(value);
-}
 
 int16_t random_spacing() {
     return narrow(random_below(SPACINGS) + 1);

@@ -15,10 +15,13 @@ inline constexpr int PALETTE_ENTRIES = 256;
 // What the adapter shows while the graphics mode is on. The display services
 // own it and write into it; a face reads it whenever it shows the picture, so a
 // palette change recolours pixels already on screen.
+// The VGA's digital-to-analogue converter takes 6 bits per colour.
+inline constexpr uint32_t PALETTE_LEVEL_MAX = 63;
+
 struct IndexedPicture {
     uint8_t pixels[SCREEN_HEIGHT][SCREEN_WIDTH];
     uint32_t palette[PALETTE_ENTRIES];  // 0x00BBGGRR, each level 0 to 63
-    uint32_t change_count;              // bumped by every change, so a face knows when to show it again
+    uint32_t change_count;  // bumped by every change, so a face knows when to show it again
 };
 
 // ---- Console ----
@@ -47,7 +50,9 @@ void close_screen();
 // ---- PC speaker: timer counter 2 and the gate bits of system port 0x61 ----
 
 // The input clock of the PC's programmable interval timer: loaded with a
-// divisor, counter 2 carries a square wave of PIT_CLOCK_HZ / divisor Hz.
+// divisor, counter 2 carries a square wave of PIT_CLOCK_HZ / divisor Hz. The
+// exact clock is 1193181.8 Hz (the 14.31818 MHz colour-burst crystal divided
+// by 12); programs of the time, this one among them, counted with 1193180.
 inline constexpr uint32_t PIT_CLOCK_HZ = 1193180;
 
 // Loads the timer with `divisor` in square-wave mode and opens both gate bits;

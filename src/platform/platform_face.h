@@ -23,9 +23,6 @@ struct PlatformFace {
 // speaker. The speaker sounds only while both are set.
 inline constexpr uint8_t SPEAKER_GATE_BITS = 0x03;
 
+// The program's entry point installs its face before anything else; an
+// operation with none installed ends the program, saying so.
 void install_platform_face(const PlatformFace* face);
-const PlatformFace* installed_platform_face();
-
-// The emulated hardware behind speaker_on and speaker_off, for tests.
-uint8_t system_control_port();
-uint16_t timer_counter2_divisor();

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace {
 constexpr int64_t ASPECT_WIDTH = 4;
 constexpr int64_t ASPECT_HEIGHT = 3;
-constexpr uint32_t LEVEL_MASK = 0x3F;  // the VGA's digital-to-analogue converter takes 6 bits
+constexpr uint32_t LEVEL_MASK = PALETTE_LEVEL_MAX;  // 63: the low six bits
 }  // namespace
 
 ViewportRect fit_four_by_three(int window_width, int window_height) {

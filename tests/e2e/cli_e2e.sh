@@ -24,6 +24,11 @@ is_whole_help() {
 # The page up to the prompt and its empty line, nothing after.
 is_first_page_only() { [ "$(tail -n 2 "$1" | head -n 1)" = "$PROMPT" ]; }
 
+# exit-code output-file: a help run that ended as it should.
+ended_with_whole_help() { [ "$1" = 1 ] && is_whole_help "$2"; }
+# exit-code output-file: a play run that could not show its window.
+ended_with_failure_line() { [ "$1" = 1 ] && cmp -s "$2" "$T/failure.expected"; }
+
 # ---- Any argument: the help screen and exit code 1, the display untouched ----
 for argument in help x --version ""; do
     "$VORTA" "$argument" </dev/null >"$T/help.out" 2>"$T/help.err"
@@ -46,12 +51,12 @@ e2e_check "no display prints exactly the failure line" cmp -s "$T/failure.out" "
 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:31999 "$VORTA" </dev/null >"$T/dead.out" 2>/dev/null
 code=$?
 e2e_check "an unreachable display exits 1 with the failure line" \
-    eval '[ "$code" -eq 1 ] && cmp -s "$T/dead.out" "$T/failure.expected"'
+    ended_with_failure_line "$code" "$T/dead.out"
 
 # ---- The pause: one byte from a pipe or a file ----
 printf 'xyz' | { "$VORTA" help >"$T/pipe.out" 2>/dev/null; echo $? >"$T/pipe.code"; cat >"$T/pipe.rest"; }
 e2e_check "a pipe: exit 1 and the whole help" \
-    eval '[ "$(cat "$T/pipe.code")" = 1 ] && is_whole_help "$T/pipe.out"'
+    ended_with_whole_help "$(cat "$T/pipe.code")" "$T/pipe.out"
 e2e_check "a pipe: exactly one byte is read" [ "$(cat "$T/pipe.rest")" = yz ]
 
 printf 'xyz' >"$T/input.txt"
@@ -70,18 +75,18 @@ e2e_wait_exit "$E2E_PID" 5
 code=$?
 exec 7>&-
 e2e_check "one byte ends the pause: exit 1, the whole help" \
-    eval '[ "$code" -eq 1 ] && is_whole_help "$T/wait.out"'
+    ended_with_whole_help "$code" "$T/wait.out"
 
 # ---- End of file and a closed standard input go on at once ----
 e2e_spawn "$T/eof.out" "$VORTA" help </dev/null
 e2e_wait_exit "$E2E_PID" 5
 code=$?
-e2e_check "end of file ends the pause" eval '[ "$code" -eq 1 ] && is_whole_help "$T/eof.out"'
+e2e_check "end of file ends the pause" ended_with_whole_help "$code" "$T/eof.out"
 e2e_spawn "$T/closed.out" "$VORTA" help <&-
 e2e_wait_exit "$E2E_PID" 5
 code=$?
 e2e_check "a closed standard input ends the pause" \
-    eval '[ "$code" -eq 1 ] && is_whole_help "$T/closed.out"'
+    ended_with_whole_help "$code" "$T/closed.out"
 
 # ---- A terminal: one key, raw and unechoed, Ctrl+C not counting ----
 # script(1) gives the program a pseudo-terminal; what it types there comes
@@ -106,7 +111,8 @@ e2e_wait_for 10 prompt_shown "$T/term.out"
 e2e_check "the terminal is raw and unechoed during the pause" e2e_wait_for 5 terminal_is_raw
 printf '\003' >&8
 sleep 0.5
-e2e_check "Ctrl+C in the terminal does not count as the key" eval '[ ! -e "$T/term.code" ]'
+has_not_ended() { [ ! -e "$1" ]; }  # its exit code not yet written to this file
+e2e_check "Ctrl+C in the terminal does not count as the key" has_not_ended "$T/term.code"
 printf 'k' >&8
 e2e_wait_exit "$E2E_PID" 10
 exec 8>&-
@@ -114,8 +120,8 @@ e2e_check "a key in the terminal ends the pause with exit 1" [ "$(cat "$T/term.c
 e2e_check "the terminal's settings are restored" cmp -s "$T/before" "$T/after"
 # After the prompt comes the notice and nothing else: no echo of the key.
 after_prompt() { sed -n "/$PROMPT/,\$p" "$1" | tr -d '\r'; }
-e2e_check "the key is not echoed, the notice follows" \
-    eval '[ "$(after_prompt "$T/term.out")" = "$(after_prompt "$T/help.out")" ]'
+same_after_prompt() { [ "$(after_prompt "$1")" = "$(after_prompt "$2")" ]; }
+e2e_check "the key is not echoed, the notice follows" same_after_prompt "$T/term.out" "$T/help.out"
 
 # SIGTERM during the raw pause ends the program at once, the terminal restored.
 rm -f "$T/before" "$T/after" "$T/pid"
@@ -137,6 +143,6 @@ run_in_terminal "$T/bg.out" \
 e2e_wait_exit "$E2E_PID" 10
 exec 8>&-
 e2e_check "in the background of a shell the pause goes on at once (status $(cat "$T/bg.code" 2>/dev/null))" \
-    eval '[ "$(cat "$T/bg.code" 2>/dev/null)" = 1 ] && is_whole_help "$T/bg.help"'
+    ended_with_whole_help "$(cat "$T/bg.code" 2>/dev/null)" "$T/bg.help"
 
 e2e_finish

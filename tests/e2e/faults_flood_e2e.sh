@@ -1,37 +1,27 @@
 #!/usr/bin/env bash
 # A child hammering the keyboard, on the built program under Xvfb with
-# openbox: a flood of 300 key presses within a second, and one key held down
-# for 5 s with the X server's auto-repeat on. The keys are all sound keys, the
-# slowest responses (400 to 450 ms each), so an unbounded queue would keep the
-# toy busy for minutes. The keyboard buffer keeps at most 15 presses: the
-# child hears at most that many more responses, the quit sequence typed
-# afterwards ends the toy within 10 s, and every tone heard was switched off.
+# openbox: a flood of 300 presses of the rising sweep's key within a second,
+# and the low trill's key held down for 5 s with the X server's auto-repeat
+# on. Sound keys are the slowest responses (up to 525 ms each), so an
+# unbounded queue would keep the toy busy for minutes. The keyboard buffer
+# keeps at most 15 presses, and three question marks typed in a row always
+# get through it: typed once, right after the keys stop, they end the toy as
+# soon as the response playing then is over. The help's pause then waits for
+# a key of its own, and every tone heard was switched off.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_x
 
-QUIT_WITHIN_S=10
+# The longest response, a sweep of 7 notes of 75 ms, and half a second for
+# the window to go.
+QUIT_WITHIN_S=1.025
 
 # Turns the server's auto-repeat on with its usual delay and rate, and says so.
 auto_repeat_on() { "$(e2e_probe_path VORTA_AUTO_REPEAT)"; }
 
 now_s() { date +%s.%N; }
-seconds_since() { awk -v start="$1" -v now="$(now_s)" 'BEGIN { printf "%.1f", now - start }'; }
-
-# Types the quit sequence until the toy ends (question marks typed while the
-# buffer is full are lost, as they would be on a PC) or the time is up.
-# Prints the seconds it took.
-quit_within() {
-    local pid=$1 seconds=$2 start
-    start=$(now_s)
-    while e2e_is_running "$pid"; do
-        [ "$(awk -v s="$(seconds_since "$start")" -v limit="$seconds" 'BEGIN { print (s > limit) }')" = 1 ] &&
-            break
-        xdotool type --delay 20 -- '???' 2>/dev/null
-        sleep 0.3
-    done
-    seconds_since "$start"
-}
+seconds_since() { awk -v start="$1" -v now="$(now_s)" 'BEGIN { printf "%.3f", now - start }'; }
+at_most() { awk -v value="$1" -v limit="$2" 'BEGIN { exit !(value <= limit) }'; }
 
 # The sound helper's analyser of SDL's disk recordings (16-bit mono, 48000 Hz).
 ANALYSE=$(e2e_probe_path VORTA_ANALYSE_AUDIO) || exit 2
@@ -54,31 +44,44 @@ no_stuck_note() {
 
 run_case() {
     local name=$1 action=$2
-    local output="$E2E_TMP/$name.txt" sound="$E2E_TMP/$name.raw"
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" e2e_spawn "$output" </dev/null "$VORTA"
-    local toy=$E2E_PID
-    local wid
+    local output="$E2E_TMP/$name.txt" sound="$E2E_TMP/$name.raw" input="$E2E_TMP/$name.in"
+    # Standard input stays open and empty: only a byte the test writes ends the
+    # help's pause.
+    mkfifo "$input"
+    exec 7<>"$input"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" e2e_spawn "$output" "$VORTA" <"$input"
+    local toy=$E2E_PID wid
     if ! wid=$(e2e_wait_window); then
         e2e_fail "$name: the window appears"
+        exec 7>&-
         return
     fi
     e2e_wait_for 5 e2e_window_is_focused "$wid"
     "$action"
-    local took
-    took=$(quit_within "$toy" "$QUIT_WITHIN_S")
-    echo "$name: the toy ended $took s after the keys stopped"
-    e2e_check "$name: the quit sequence ends the toy within $QUIT_WITHIN_S s" e2e_has_ended "$toy"
+
+    xdotool type --delay 20 -- '???'
+    local start took
+    start=$(now_s)
+    window_is_gone() { ! e2e_window_is_viewable "$wid"; }
+    e2e_wait_for 10 window_is_gone
+    took=$(seconds_since "$start")
+    e2e_check "$name: ??? typed once ends the play run within $QUIT_WITHIN_S s (took $took s)" \
+        at_most "$took" "$QUIT_WITHIN_S"
+    sleep 0.3
+    e2e_check "$name: the help's pause waits for a key of its own" e2e_is_running "$toy"
+    printf 'k' >&7
     e2e_wait_exit "$toy" 5
     local code=$?
-    e2e_check "$name: exit code 0" [ "$code" = 0 ]
+    exec 7>&-
+    e2e_check "$name: exit code 0 (got $code)" [ "$code" = 0 ]
     e2e_check "$name: the help screen follows" grep -q "Press any key to continue." "$output"
     e2e_check "$name: every tone was switched off again" no_stuck_note "$sound" "$name"
 }
 
-# 300 presses of the arpeggio and trill keys 0, 6 and 8.
+# 300 presses of the rising sweep's key.
 flood() {
     local keys start
-    keys=$(printf '068%.0s' $(seq 100))
+    keys=$(printf '2%.0s' $(seq 300))
     start=$(now_s)
     xdotool type --delay 3 -- "$keys"
     echo "flood: 300 presses typed in $(seconds_since "$start") s"

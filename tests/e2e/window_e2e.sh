@@ -16,7 +16,8 @@ e2e_start_x
 # Another window, for Alt+Tab to switch to if it could.
 xlogo >/dev/null 2>&1 &
 e2e_track $!
-e2e_wait_for 10 eval 'xdotool search --onlyvisible --name ^xlogo$ >/dev/null 2>&1' ||
+xlogo_is_shown() { xdotool search --onlyvisible --name '^xlogo$' >/dev/null 2>&1; }
+e2e_wait_for 10 xlogo_is_shown ||
     e2e_fail "xlogo did not appear"
 
 # Standard input is a pipe that stays open and empty: the pause can only be
@@ -55,13 +56,13 @@ done
 e2e_probe close "$WID"
 e2e_probe net-close "$WID"
 sleep 0.5
-e2e_check "close requests are ignored" \
-    eval 'e2e_is_running "$E2E_PID" && e2e_window_is_in_front "$WID"'
+toy_is_in_front() { e2e_is_running "$E2E_PID" && e2e_window_is_in_front "$WID"; }
+e2e_check "close requests are ignored" toy_is_in_front
 
 # The interrupt signal is ignored, and waiting for a key costs no CPU.
 kill -INT "$E2E_PID"
 sleep 0.3
-e2e_check "SIGINT is ignored" eval 'e2e_is_running "$E2E_PID" && e2e_window_is_in_front "$WID"'
+e2e_check "SIGINT is ignored" toy_is_in_front
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 ticks_before=$(cpu_ticks "$E2E_PID")
 sleep 2
@@ -86,8 +87,8 @@ e2e_check "Ctrl+C, Ctrl+Break and modifiers do not break the quit sequence" \
     e2e_wait_for 30 window_is_gone
 sleep 0.3
 e2e_check "the help's pause waits for a key" e2e_is_running "$E2E_PID"
-e2e_check "the first page of the help is shown during the pause" \
-    eval '[ "$(tail -n 2 "$T/play.out" | head -n 1)" = "$PROMPT" ]'
+shows_first_page_only() { [ "$(tail -n 2 "$1" | head -n 1)" = "$PROMPT" ]; }
+e2e_check "the first page of the help is shown during the pause" shows_first_page_only "$T/play.out"
 printf 'k' >&7
 e2e_wait_exit "$E2E_PID" 10
 code=$?

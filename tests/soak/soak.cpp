@@ -17,6 +17,7 @@
 #include "key_model.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_face.h"
+#include "platform/platform_testing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_UNDER_ASAN 1

@@ -3,13 +3,21 @@
 
 // The PC speaker on SDL's audio output.
 
-// Opens the one audio device of the run; called once, when the graphics
-// screen first opens. Without an audio device the program runs on silently.
+// Starts the sound of the play run on a thread of its own and returns at
+// once: SDL's audio driver starts there and the device opens, so the window
+// and its first picture never wait for the sound server. Without an audio
+// device the program plays on silently, and standard error says why.
 void sdl_audio_start();
 
-// The speaker's gate changed at monotonic_us(): from then on it carries a
-// square wave of PIT_CLOCK_HZ / divisor Hz, or silence.
-void sdl_audio_speaker_switched(bool sounding, uint16_t divisor);
+// A key press arrived. After a few seconds of silence the device is closed,
+// so that neither the toy nor the sound server stays busy; the press opens it
+// again before its response asks for a tone.
+void sdl_audio_key_pressed();
 
-// Closes the device at the end of the run.
+// The speaker's gate changed at `at_us` of monotonic_us(): from then on it
+// carries a square wave of PIT_CLOCK_HZ / divisor Hz, or silence.
+void sdl_audio_speaker_switched(int64_t at_us, bool sounding, uint16_t divisor);
+
+// Lets the last sound play out (half a second at most), closes the device
+// and ends the thread.
 void sdl_audio_stop();

@@ -1,5 +1,8 @@
 #include "platform/sdl/sdl_clock.h"
 
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -12,4 +15,18 @@ int64_t monotonic_us() {
         .count();
 }
 
-int32_t monotonic_ms() { return static_cast<int32_t>(monotonic_us() / 1000); }
+int32_t monotonic_ms() {
+    return static_cast<int32_t>(monotonic_us() / 1000);
+}
+
+void sleep_until_us(int64_t target_us) {
+    // steady_clock is CLOCK_MONOTONIC: the absolute wake-up time is the
+    // program's start plus the target.
+    const auto wake = PROGRAM_START + std::chrono::microseconds(target_us);
+    const auto since_epoch =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch());
+    const timespec at = {static_cast<time_t>(since_epoch.count() / 1000000000),
+                         static_cast<long>(since_epoch.count() % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}

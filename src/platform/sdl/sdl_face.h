@@ -8,6 +8,13 @@
 // The parts of the SDL face and how they reach one another. Only the files of
 // src/platform/sdl include this.
 
+// ---- Saying what went wrong (sdl_platform.cpp) ----
+
+// One line on standard error, "vorta: <what>: <why>", for a path on which
+// the toy goes on without something (sound, a driver) or cannot start. The
+// program's own output, on standard output, stays as it is.
+void sdl_report(const char* what, const char* why);
+
 // ---- The window (sdl_video.cpp) ----
 
 // Opens the fullscreen window showing `picture`; false, with SDL's video shut
@@ -26,6 +33,22 @@ void sdl_video_show_if_changed();
 // Expose, resize and focus changes of the window.
 void sdl_video_window_event(const SDL_WindowEvent& event);
 
+// A key went down in the window. On Wayland the keyboard is taken again: the
+// compositor may have handed the desktop's shortcuts back (GNOME does on
+// Super+Escape), and a child's next chord must not reach them.
+void sdl_video_key_pressed();
+
+// ---- The Wayland compositor (wayland_check.cpp) ----
+
+struct WaylandOffer {
+    bool seat;               // a wl_seat: keyboard and pointer
+    bool shortcuts_inhibit;  // the keyboard-shortcuts-inhibit protocol, which a keyboard grab uses
+};
+
+// Asks the compositor of WAYLAND_DISPLAY what it offers, on a connection of
+// its own; false when there is no compositor to ask.
+bool look_at_wayland_compositor(WaylandOffer& offer);
+
 // ---- Keys (sdl_input.cpp) ----
 
 // Handles one event taken from SDL's queue: keys and text go into the
@@ -39,9 +62,6 @@ void sdl_input_pump();
 
 // The next key code from the keyboard buffer; false when it is empty.
 bool sdl_input_take_key(int16_t& code);
-
-// Empties the keyboard buffer and forgets any half-seen key press.
-void sdl_input_reset();
 
 // ---- The terminal (terminal.cpp) ----
 

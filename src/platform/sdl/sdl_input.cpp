@@ -2,7 +2,9 @@
 
 #include "platform/dos_keys.h"
 #include "platform/key_buffer.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_testing.h"
 
 // SDL reports one key press as a key-down event and, when the press types a
 // character, a text input event right behind it (both come from the same
@@ -43,6 +45,8 @@ bool take_following_text(SDL_Event& text) {
 }
 
 void handle_key_down(const SDL_KeyboardEvent& key) {
+    if (key.repeat == 0) sdl_video_key_pressed();
+    sdl_audio_key_pressed();
     usage_awaiting_text = 0;
     const int usage = key.keysym.scancode;
     if (is_modifier_key(usage)) return;
@@ -100,6 +104,7 @@ void sdl_input_handle_event(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             // Text that no key-down just before it claimed: a character the
             // window system has no key for, or one an input method composed.
+            sdl_audio_key_pressed();
             put_text(event.text.text, usage_awaiting_text);
             usage_awaiting_text = 0;
             break;

@@ -1,25 +1,76 @@
 #include "platform/sdl/sdl_platform.h"
 
-#include <time.h>
+#include <dirent.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/driver_choice.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/switch_timing.h"
 
 // The face of the machine that people meet: the SDL window while the
 // graphics screen is open, the terminal before and after it.
 
 namespace {
-// A wait that has more than this left sleeps in SDL's event wait, which wakes
-// for every event; the last stretch is slept exactly.
-constexpr int64_t EVENT_WAIT_MARGIN_US = 2000;
+// A wait that has more than this left sleeps in SDL's event wait, which
+// wakes for every event but counts in whole milliseconds and may wake late;
+// the last stretch is slept to the microsecond.
+constexpr int64_t EVENT_WAIT_MARGIN_US = 3000;
 constexpr int RETRY_AFTER_FAILED_WAIT_MS = 10;
 
+SwitchTiming switch_timing;
+bool run_started = false;
+
+void hand_on(const ReleasedSwitches& released) {
+    for (int i = 0; i < released.count; ++i) {
+        const TimedSwitch& made = released.switches[i];
+        sdl_audio_speaker_switched(int64_t{made.at_ms} * 1000, made.sounding, made.divisor);
+    }
+}
+
+// A sound card of the kernel's own: a playback device of ALSA.
+bool has_sound_card() {
+    DIR* devices = opendir("/dev/snd");
+    if (devices == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(devices)) {
+        const std::size_t length = std::strlen(entry->d_name);
+        if (std::strncmp(entry->d_name, "pcmC", 4) == 0 && entry->d_name[length - 1] == 'p') {
+            found = true;
+            break;
+        }
+    }
+    closedir(devices);
+    return found;
+}
+
+// At the end of the run, however it ends: the last sound plays out and SDL
+// shuts down.
+void end_of_run() {
+    sdl_audio_stop();
+    // A run that ends with the window still open ends because the connection
+    // to the display broke (Xlib then exits the program): shutting SDL down
+    // would wait for an answer from the dead display for ever.
+    if (sdl_video_is_open()) return;
+    SDL_Quit();
+}
+
+// The play run begins with the window; the sound starts beside it.
+void start_run() {
+    run_started = true;
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked == nullptr || *asked == '\0') {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, audio_driver_order(has_sound_card()));
+    }
+    sdl_audio_start();
+    std::atexit(end_of_run);
+}
+
 void sdl_ignore_interrupt_signal() {
-    // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     terminal_prepare_signals();
 }
 
@@ -53,25 +104,26 @@ void sdl_flush_text() {
 }
 
 bool sdl_open_screen(const IndexedPicture* picture) {
-    return sdl_video_open(picture);
+    // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!sdl_video_open(picture)) return false;
+    // Every hint is set by now: SDL's hints are not safe to change while
+    // another thread reads them.
+    if (!run_started) start_run();
+    return true;
 }
 void sdl_close_screen() {
     sdl_video_close();
 }
 
 void sdl_speaker_switched(bool sounding, uint16_t divisor) {
-    sdl_audio_speaker_switched(sounding, divisor);
+    hand_on(switch_timing_switched(switch_timing, sounding, divisor, monotonic_ms()));
 }
 
 int32_t sdl_elapsed_ms() {
-    return monotonic_ms();
-}
-
-void sleep_us(int64_t duration_us) {
-    timespec duration = {static_cast<time_t>(duration_us / 1000000),
-                         static_cast<long>(duration_us % 1000000 * 1000)};
-    while (nanosleep(&duration, &duration) != 0) {
-    }
+    const int32_t now_ms = monotonic_ms();
+    hand_on(switch_timing_clock_read(switch_timing, now_ms));
+    return now_ms;
 }
 
 void sdl_pass_time_until(int32_t target_ms) {
@@ -84,11 +136,11 @@ void sdl_pass_time_until(int32_t target_ms) {
         const int64_t remaining_us = target_us - monotonic_us();
         if (remaining_us <= 0) return;
         if (!sdl_video_is_open() || remaining_us <= EVENT_WAIT_MARGIN_US) {
-            sleep_us(remaining_us);
+            sleep_until_us(target_us);
             return;
         }
         SDL_Event event;
-        const int wait_ms = static_cast<int>((remaining_us - EVENT_WAIT_MARGIN_US / 2) / 1000);
+        const int wait_ms = static_cast<int>((remaining_us - EVENT_WAIT_MARGIN_US) / 1000);
         if (SDL_WaitEventTimeout(&event, wait_ms) != 0) sdl_input_handle_event(event);
     }
 }
@@ -108,6 +160,11 @@ const PlatformFace SDL_FACE = {
 
 const PlatformFace* sdl_platform_face() {
     return &SDL_FACE;
+}
+
+void sdl_report(const char* what, const char* why) {
+    std::fprintf(stderr, "vorta: %s: %s\n", what,
+                 why != nullptr && *why != '\0' ? why : "no reason given");
 }
 
 // For builds with the leak checker: SDL talks to D-Bus (screen saver, input

@@ -1,10 +1,11 @@
 #include <strings.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/sdl/sdl_audio.h"
+#include "platform/driver_choice.h"
 #include "platform/sdl/sdl_face.h"
 #include "platform/viewport.h"
 
@@ -21,44 +22,119 @@ constexpr int MAX_BYTES_PER_PIXEL = 4;
 constexpr int MAX_ROW_PIXELS = 16384;  // wider windows are shown only this wide
 
 SDL_Window* window = nullptr;
+bool on_wayland = false;
 const IndexedPicture* shown_picture = nullptr;
 uint32_t shown_change_count = 0;
-bool audio_started = false;
 
 std::array<uint16_t, MAX_ROW_PIXELS> source_column{};
 
-void end_of_run() {
-    sdl_audio_stop();
-    // A run that ends with the window still open ends because the connection
-    // to the display broke (Xlib then exits the program): shutting SDL down
-    // would wait for an answer from the dead display for ever.
-    if (window != nullptr) return;
-    SDL_Quit();
-}
+// Why the last attempt to open the window failed, for standard error.
+constexpr std::size_t FAILURE_BYTES = 256;
+char failure[FAILURE_BYTES] = "";
 
-// True when SDL_VIDEODRIVER, a comma-separated list, names `driver`.
-bool driver_was_asked_for(const char* driver) {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked == nullptr) return false;
-    const std::size_t length = std::strlen(driver);
-    for (const char* item = asked; *item != '\0';) {
-        const char* end = std::strchr(item, ',');
-        const std::size_t item_length = end == nullptr ? std::strlen(item) : end - item;
-        if (item_length == length && strncasecmp(item, driver, length) == 0) return true;
-        if (end == nullptr) break;
-        item = end + 1;
+void note_failure(const char* why, const char* detail = nullptr) {
+    if (detail != nullptr && *detail != '\0') {
+        std::snprintf(failure, sizeof failure, "%s (%s)", why, detail);
+    } else {
+        std::snprintf(failure, sizeof failure, "%s", why);
     }
-    return false;
 }
 
 // Without any display SDL still starts "successfully" on a driver that shows
-// nothing to anyone; that counts as no display unless a test asked for it.
-bool driver_reaches_a_person() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr) return false;
-    const bool invisible = strcasecmp(driver, "offscreen") == 0 ||
-                           strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "evdev") == 0;
-    return !invisible || driver_was_asked_for(driver);
+// nothing to anyone; that counts as no display unless it was asked for by name.
+bool shows_nothing(const char* driver) {
+    return driver == nullptr || strcasecmp(driver, "offscreen") == 0 ||
+           strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "evdev") == 0;
+}
+
+// SDL's wayland start would crash on a compositor without a keyboard seat.
+bool wayland_may_start() {
+    WaylandOffer offer{};
+    if (!look_at_wayland_compositor(offer)) {
+        note_failure("no Wayland compositor answers at WAYLAND_DISPLAY");
+        return false;
+    }
+    if (!offer.seat) {
+        note_failure("the Wayland compositor offers no keyboard (no wl_seat)");
+        return false;
+    }
+    if (!offer.shortcuts_inhibit) {
+        sdl_report("wayland", "the compositor cannot hold its shortcuts back from the toy");
+    }
+    return true;
+}
+
+// Starts SDL's video on `driver` (empty: SDL's own choice) with the window
+// surface backed as `framebuffer` says, and opens the window; false, with
+// SDL's video shut down again, unless the window has a surface to draw on.
+bool open_window_on(const char* driver, const char* framebuffer) {
+    // Both are read when the video starts and at the window's first surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, framebuffer);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        note_failure("the video driver did not start", SDL_GetError());
+        return false;
+    }
+    if (*driver == '\0' && shows_nothing(SDL_GetCurrentVideoDriver())) {
+        note_failure("no graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    // The window starts as large as the desktop, so that it covers the
+    // screen even where no window manager makes it fullscreen.
+    SDL_Rect bounds = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FALLBACK_WINDOW_WIDTH,
+                       FALLBACK_WINDOW_HEIGHT};
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
+    // A texture framebuffer needs an OpenGL window of the renderer's kind;
+    // made otherwise, SDL would make the window again at its first surface,
+    // and on Wayland the new one loses its fullscreen state.
+    const bool texture_backed = std::strcmp(framebuffer, "0") != 0;
+    if (std::strcmp(framebuffer, "opengles2") == 0) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
+    window = SDL_CreateWindow(WINDOW_TITLE, bounds.x, bounds.y, bounds.w, bounds.h,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
+                                  (texture_backed ? SDL_WINDOW_OPENGL : 0));
+    if (window == nullptr) {
+        note_failure("no window", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    // A window that never gets a buffer is never shown by a Wayland
+    // compositor: no picture, no focus, no keys, and no way out.
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        note_failure("the window has no surface to draw on", SDL_GetError());
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+// Tries the session's drivers in turn, each with its ways of backing the
+// window's surface; says on standard error why a driver was passed over.
+bool open_window() {
+    const VideoDriverList drivers = choose_video_drivers(
+        std::getenv("SDL_VIDEODRIVER"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    note_failure("SDL_VIDEODRIVER names no driver");
+    for (int i = 0; i < drivers.count; ++i) {
+        const char* driver = drivers.names[i];
+        bool opened = false;
+        if (!video_driver_is_wayland(driver) || wayland_may_start()) {
+            for (const char* const* framebuffer = window_framebuffer_choices(driver);
+                 *framebuffer != nullptr && !opened; ++framebuffer) {
+                opened = open_window_on(driver, *framebuffer);
+            }
+        }
+        if (opened) return true;
+        if (i + 1 < drivers.count) sdl_report(driver, failure);
+    }
+    sdl_report("no window", failure);
+    return false;
 }
 
 void take_keyboard() {
@@ -156,33 +232,19 @@ bool sdl_video_open(const IndexedPicture* picture) {
         show_picture();
         return true;
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     // Otherwise SDL itself minimises a grabbed fullscreen window on Alt+Tab,
     // and any fullscreen window when it loses the focus.
     SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The window's surface would otherwise live in a texture of an OpenGL
-    // renderer, which costs about 100 MB of memory for nothing here.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    if (!driver_reaches_a_person()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+    if (!open_window()) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    on_wayland = video_driver_is_wayland(driver);
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if (strcasecmp(driver, "x11") == 0 && wayland_display != nullptr && *wayland_display != '\0') {
+        sdl_report("x11", "through Xwayland the desktop's shortcuts are not held back");
     }
 
-    // The window starts as large as the desktop, so that it covers the
-    // screen even where no window manager makes it fullscreen.
-    SDL_Rect bounds = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FALLBACK_WINDOW_WIDTH,
-                       FALLBACK_WINDOW_HEIGHT};
-    SDL_Rect desktop;
-    if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
-    window = SDL_CreateWindow(WINDOW_TITLE, bounds.x, bounds.y, bounds.w, bounds.h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED);
-    if (window == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_DisableScreenSaver();
     take_keyboard();
@@ -191,11 +253,6 @@ bool sdl_video_open(const IndexedPicture* picture) {
 
     shown_picture = picture;
     show_picture();
-    if (!audio_started) {
-        audio_started = true;
-        sdl_audio_start();
-        std::atexit(end_of_run);
-    }
     return true;
 }
 
@@ -238,4 +295,14 @@ void sdl_video_window_event(const SDL_WindowEvent& event) {
         default:
             break;
     }
+}
+
+void sdl_video_key_pressed() {
+    if (window == nullptr || !on_wayland) return;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+    // Off and on again: SDL destroys the compositor's shortcut inhibitor and
+    // asks for a new one. A compositor that already allowed it for this
+    // window allows it again without asking.
+    SDL_SetWindowKeyboardGrab(window, SDL_FALSE);
+    SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
 }

@@ -1,0 +1,56 @@
+#include "platform/driver_choice.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+constexpr const char* WAYLAND_DRIVER = "wayland";
+constexpr const char* X11_DRIVER = "x11";
+
+// An OpenGL ES 2 renderer loads less of Mesa than a desktop OpenGL one.
+constexpr const char* OWN_FRAMEBUFFER_FIRST[] = {"0", "opengles2", "1", nullptr};
+constexpr const char* TEXTURE_FRAMEBUFFER_ONLY[] = {"opengles2", "1", nullptr};
+
+bool is_set(const char* value) {
+    return value != nullptr && *value != '\0';
+}
+
+void add(VideoDriverList& list, const char* name, std::size_t length) {
+    if (list.count == MAX_VIDEO_DRIVERS || length >= VIDEO_DRIVER_NAME_BYTES) return;
+    std::memcpy(list.names[list.count], name, length);
+    list.names[list.count][length] = '\0';
+    ++list.count;
+}
+}  // namespace
+
+VideoDriverList choose_video_drivers(const char* asked, const char* wayland_display,
+                                     const char* x11_display) {
+    VideoDriverList list{};
+    if (is_set(asked)) {
+        for (const char* item = asked; *item != '\0';) {
+            const char* end = std::strchr(item, ',');
+            const std::size_t length = end == nullptr ? std::strlen(item) : end - item;
+            if (length > 0) add(list, item, length);
+            if (end == nullptr) break;
+            item = end + 1;
+        }
+        return list;
+    }
+    if (is_set(wayland_display)) add(list, WAYLAND_DRIVER, std::strlen(WAYLAND_DRIVER));
+    if (is_set(x11_display)) add(list, X11_DRIVER, std::strlen(X11_DRIVER));
+    if (list.count == 0) add(list, "", 0);
+    return list;
+}
+
+bool video_driver_is_wayland(const char* name) {
+    return strcasecmp(name, WAYLAND_DRIVER) == 0;
+}
+
+const char* const* window_framebuffer_choices(const char* driver) {
+    return video_driver_is_wayland(driver) ? TEXTURE_FRAMEBUFFER_ONLY : OWN_FRAMEBUFFER_FIRST;
+}
+
+const char* audio_driver_order(bool has_sound_card) {
+    return has_sound_card ? "pipewire,pulseaudio,alsa" : "pipewire,pulseaudio";
+}

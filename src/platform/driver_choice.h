@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+
+// Which of SDL's drivers to ask for.
+//
+// Pure: the caller passes the environment's values.
+
+// ---- Video ----
+
+// Which of SDL's video drivers to try for the window, in order, from what the
+// session offers. An explicit SDL_VIDEODRIVER always wins. A Wayland session
+// gets SDL's wayland driver first: through Xwayland an X keyboard grab holds
+// only inside Xwayland, and the compositor's shortcuts would still take the
+// window away from the toy. x11 comes second, where Xwayland or an X server
+// is there.
+
+inline constexpr int MAX_VIDEO_DRIVERS = 8;
+inline constexpr std::size_t VIDEO_DRIVER_NAME_BYTES = 32;
+
+struct VideoDriverList {
+    int count;
+    // An empty name leaves the choice to SDL's own order.
+    char names[MAX_VIDEO_DRIVERS][VIDEO_DRIVER_NAME_BYTES];
+};
+
+// `asked` is SDL_VIDEODRIVER (a comma-separated list), `wayland_display` and
+// `x11_display` are WAYLAND_DISPLAY and DISPLAY; each may be null. Names too
+// long for a driver's are left out.
+VideoDriverList choose_video_drivers(const char* asked, const char* wayland_display,
+                                     const char* x11_display);
+
+// SDL 2.26's wayland driver has no window framebuffer of its own: its window
+// surface exists only when backed by a texture of a renderer.
+bool video_driver_is_wayland(const char* name);
+
+// How the window's surface may be backed on `driver`, best first, as values of
+// SDL_HINT_FRAMEBUFFER_ACCELERATION: the driver's own framebuffer ("0"),
+// which is light, then a texture of the OpenGL ES 2 renderer, then of any
+// accelerated one. Ends with a null.
+const char* const* window_framebuffer_choices(const char* driver);
+
+// ---- Sound ----
+
+// SDL_HINT_AUDIODRIVER when SDL_AUDIODRIVER is not set. SDL 2.26 would try
+// pulseaudio before its own pipewire driver, which on a PipeWire desktop is
+// slower and costs more through pipewire-pulse. ALSA's library writes its
+// own error lines to the terminal where there is no sound card, so alsa is
+// asked for only where there is one.
+const char* audio_driver_order(bool has_sound_card);

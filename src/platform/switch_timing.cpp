@@ -1,0 +1,43 @@
+#include "platform/switch_timing.h"
+
+namespace {
+void release(ReleasedSwitches& released, TimedSwitch made) {
+    released.switches[released.count] = made;
+    ++released.count;
+}
+
+// A switch on still waiting is placed now: no reading came to count from.
+void place_waiting_on(SwitchTiming& timing, ReleasedSwitches& released, int32_t at_ms) {
+    if (!timing.on_waiting) return;
+    release(released, {at_ms, true, timing.on_divisor});
+    timing.on_waiting = false;
+    timing.has_reading = false;
+}
+}  // namespace
+
+void switch_timing_reset(SwitchTiming& timing) {
+    timing = SwitchTiming{};
+}
+
+ReleasedSwitches switch_timing_switched(SwitchTiming& timing, bool sounding, uint16_t divisor,
+                                        int32_t now_ms) {
+    ReleasedSwitches released{};
+    place_waiting_on(timing, released, now_ms);
+    if (sounding) {
+        timing.on_waiting = true;
+        timing.on_divisor = divisor;
+    } else {
+        // The wait that ended the tone read the clock last; without a reading
+        // since the tone began, the clock as it is now.
+        release(released, {timing.has_reading ? timing.last_reading_ms : now_ms, false, divisor});
+    }
+    return released;
+}
+
+ReleasedSwitches switch_timing_clock_read(SwitchTiming& timing, int32_t reading_ms) {
+    ReleasedSwitches released{};
+    place_waiting_on(timing, released, reading_ms);
+    timing.has_reading = true;
+    timing.last_reading_ms = reading_ms;
+    return released;
+}
