@@ -200,6 +200,7 @@ play_in_session no-xwayland
 # ---- A compositor without a keyboard: weston's headless backend has no seat ----
 
 one_line() { [ "$(wc -l <"$1")" -eq 1 ]; }
+only_stderr_says() { [ -s "$1.err" ] && [ ! -s "$1" ]; }
 x_window_is_shown() {
     wl_in_session xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" >/dev/null 2>&1
 }
@@ -216,7 +217,8 @@ kill -TERM "$pid"
 e2e_wait_exit "$pid" 10
 code=$?
 e2e_check "no seat, with Xwayland: SIGTERM ends it (exit $code)" [ "$code" -eq 143 ]
-e2e_check "no seat, with Xwayland: one line on stderr says why" one_line "$T/seatless.out.err"
+e2e_check "no seat, with Xwayland: stderr says why, stdout stays empty" \
+    only_stderr_says "$T/seatless.out"
 sed 's/^/no seat, with Xwayland: toy: /' "$T/seatless.out.err"
 wl_stop_compositor
 
