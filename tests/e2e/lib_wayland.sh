@@ -160,6 +160,46 @@ wl_output_is_up() {
 }
 
 
+# ---- The desktop's shortcuts ----
+
+# mark, sway's name of the chord, the key client's name of it. Each binding
+# leaves its mark in WL_MARKS; Super+2 also switches to workspace 2.
+WL_SHORTCUTS=(
+    "super-return Mod4+Return super+Return"
+    "alt-tab Mod1+Tab alt+Tab"
+    "alt-f4 Mod1+F4 alt+F4"
+    "ctrl-alt-right Ctrl+Mod1+Right ctrl+alt+Right"
+    "super-shift-q Mod4+Shift+q super+shift+q"
+    "super-2 Mod4+2 super+2"
+)
+WL_SHORTCUT_MARKS=()
+WL_SHORTCUT_CHORDS=()
+WL_SHORTCUTS_CONFIG=""
+# The control, Super+Escape, fires even while a window inhibits shortcuts and
+# leaves the mark "control". (It cannot also drop the inhibition, as GNOME's
+# Super+Escape does: sway's command for that sets the seat up again, the
+# focused window gets the keyboard focus anew and SDL asks for the
+# inhibition again on its own.)
+# shellcheck disable=SC2034  # for the scripts that source this
+WL_CONTROL_CHORD=chord:super+Escape
+
+# Sets WL_SHORTCUTS_CONFIG (sway's bindings), WL_SHORTCUT_MARKS and
+# WL_SHORTCUT_CHORDS (the key client's steps) from the table; after wl_init.
+wl_shortcuts() {
+    local binding mark sway_keys chord command
+    WL_SHORTCUTS_CONFIG="bindsym --inhibited Mod4+Escape exec touch $WL_MARKS/control"
+    WL_SHORTCUT_MARKS=()
+    WL_SHORTCUT_CHORDS=()
+    for binding in "${WL_SHORTCUTS[@]}"; do
+        read -r mark sway_keys chord <<<"$binding"
+        command="exec touch $WL_MARKS/$mark"
+        [ "$mark" = super-2 ] && command="workspace 2; $command"
+        WL_SHORTCUTS_CONFIG+=$'\n'"bindsym $sway_keys $command"
+        WL_SHORTCUT_MARKS+=("$mark")
+        WL_SHORTCUT_CHORDS+=("chord:$chord")
+    done
+}
+
 # ---- The seat's keyboard ----
 
 # The headless seat has no keyboard of its own. One virtual keyboard serves

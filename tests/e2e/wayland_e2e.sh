@@ -60,35 +60,13 @@ kill -TERM "$x_pid"
 e2e_wait_exit "$x_pid" 10 >/dev/null
 unset DISPLAY
 
-# ---- The session's shortcuts ----
+# ---- The session's shortcuts (wl_shortcuts in lib_wayland.sh) ----
 
-# mark, sway's name of the chord, the key client's name of it. Each binding
-# leaves its mark; Super+2 also switches to workspace 2.
-BINDINGS=(
-    "super-return Mod4+Return super+Return"
-    "alt-tab Mod1+Tab alt+Tab"
-    "alt-f4 Mod1+F4 alt+F4"
-    "ctrl-alt-right Ctrl+Mod1+Right ctrl+alt+Right"
-    "super-shift-q Mod4+Shift+q super+shift+q"
-    "super-2 Mod4+2 super+2"
-)
-# The control fires even while shortcuts are inhibited. (It cannot also drop
-# the inhibition, as GNOME's Super+Escape does: sway's command for that sets
-# the seat up again, the focused window gets the keyboard focus anew and SDL
-# asks for the inhibition again on its own.)
-CONTROL=chord:super+Escape
-SWAY_CONFIG="bindsym --inhibited Mod4+Escape exec touch $WL_MARKS/control"
-CHORDS=()
-marks=(control)
-for binding in "${BINDINGS[@]}"; do
-    read -r mark sway_keys chord <<<"$binding"
-    command="exec touch $WL_MARKS/$mark"
-    [ "$mark" = super-2 ] && command="workspace 2; $command"
-    SWAY_CONFIG+=$'\n'"bindsym $sway_keys $command"
-    CHORDS+=("chord:$chord")
-    marks+=("$mark")
-done
-ALL_MARKS=$(printf '%s\n' "${marks[@]}" | sort | paste -sd' ' -)
+wl_shortcuts
+CHORDS=("${WL_SHORTCUT_CHORDS[@]}")
+CONTROL=$WL_CONTROL_CHORD
+SWAY_CONFIG=$WL_SHORTCUTS_CONFIG
+ALL_MARKS=$(printf '%s\n' control "${WL_SHORTCUT_MARKS[@]}" | sort | paste -sd' ' -)
 
 marks_are() { [ "$(wl_marks)" = "$1" ]; }
 workspace_is() { [ "$(wl_focused_workspace)" = "$1" ]; }

@@ -10,6 +10,8 @@
 //     key:Escape          presses and releases one key, by its keysym name
 //     chord:super+Return  holds the modifiers (super, alt, ctrl, shift) around a key
 //     sleep:300           waits 300 ms
+//     pace:8              from here on 8 ms from one key's press to the next
+//                         (37 unless set)
 //   virtual_keyboard -
 //     one keyboard until standard input ends or says "end": sequences of
 //     steps, one step a line, each ended by an empty line; "done" on standard
@@ -35,8 +37,11 @@
 
 namespace {
 constexpr int LEAD_IN_MS = 250;
-constexpr int HOLD_MS = 12;     // from a key's press to its release
-constexpr int BETWEEN_MS = 25;  // from one key's release to the next press
+constexpr int DEFAULT_PACE_MS = 37;  // from one key's press to the next
+// The pace the keys are typed at: a third of it from a key's press to its
+// release, the rest before the next press. pace:N changes it.
+int hold_ms = DEFAULT_PACE_MS / 3;
+int between_ms = DEFAULT_PACE_MS - DEFAULT_PACE_MS / 3;
 constexpr uint32_t KEY_RELEASED = 0;
 constexpr uint32_t KEY_PRESSED = 1;
 constexpr uint32_t KEYMAP_FORMAT_XKB_V1 = 1;
@@ -95,11 +100,11 @@ bool keycode_of(xkb_keymap* keymap, const char* keysym_name, xkb_keycode_t& keyc
 void add_chord(std::vector<Event>& events, const std::vector<xkb_keycode_t>& keys) {
     for (xkb_keycode_t key : keys) {
         events.push_back({false, key, true, 0});
-        events.push_back({true, 0, false, HOLD_MS});
+        events.push_back({true, 0, false, hold_ms});
     }
     for (std::size_t i = keys.size(); i-- > 0;) {
         events.push_back({false, keys[i], false, 0});
-        events.push_back({true, 0, false, i == 0 ? BETWEEN_MS : HOLD_MS});
+        events.push_back({true, 0, false, i == 0 ? between_ms : hold_ms});
     }
 }
 
@@ -127,11 +132,16 @@ bool add_step(std::vector<Event>& events, xkb_keymap* keymap, const std::string&
     const std::string kind = step.substr(0, colon);
     const std::string value = step.substr(colon + 1);
     if (kind == "text") return add_text(events, keymap, value.c_str());
-    if (kind == "sleep") {
+    if (kind == "sleep" || kind == "pace") {
         char* end = nullptr;
         const long ms = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0' || ms < 0 || ms > 600000) return false;
-        events.push_back({true, 0, false, static_cast<int>(ms)});
+        if (kind == "sleep") {
+            events.push_back({true, 0, false, static_cast<int>(ms)});
+        } else {
+            hold_ms = static_cast<int>(ms) / 3;
+            between_ms = static_cast<int>(ms) - hold_ms;
+        }
         return true;
     }
     if (kind != "key" && kind != "chord") return false;
