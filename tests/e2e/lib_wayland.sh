@@ -21,8 +21,11 @@ WL_COMPOSITOR_PID=""
 WL_KEYBOARD_PID=""
 WL_KEYS_IN=""
 WL_KEYS_OUT=""
+WL_BUS_PID=""
 WL_WAYLAND_DISPLAY=""
 WL_X_DISPLAY=""
+WL_XAUTHORITY=""
+WL_BUS_ADDRESS=""
 WL_SWAYSOCK=""
 
 wl_init() {
@@ -66,6 +69,9 @@ wl_set_environments() {
     WL_SESSION_ENV=("${WL_USER_ENV[@]}")
     [ -n "$WL_WAYLAND_DISPLAY" ] && WL_SESSION_ENV+=(WAYLAND_DISPLAY="$WL_WAYLAND_DISPLAY")
     [ -n "$WL_X_DISPLAY" ] && WL_SESSION_ENV+=(DISPLAY="$WL_X_DISPLAY")
+    [ -n "$WL_XAUTHORITY" ] && WL_SESSION_ENV+=(XAUTHORITY="$WL_XAUTHORITY")
+    [ -n "$WL_BUS_ADDRESS" ] && WL_SESSION_ENV+=(DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS")
+    return 0
 }
 
 wl_as_user() { "${WL_USER_ENV[@]}" "$@"; }
@@ -110,15 +116,19 @@ wl_start_sway() {
         echo "sway shows no ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT} output" >&2
         exit 1
     fi
-    wl_start_keyboard
+    wl_start_keyboard "$WL_KEYBOARD" -
 }
 
 # Ends the compositor wl_start_sway or wl_start_weston started.
 wl_stop_compositor() {
     wl_stop_keyboard
-    [ -n "$WL_COMPOSITOR_PID" ] || return 0
-    kill -TERM "$WL_COMPOSITOR_PID" 2>/dev/null
-    e2e_wait_exit "$WL_COMPOSITOR_PID" 10 >/dev/null
+    local pid
+    for pid in "$WL_COMPOSITOR_PID" "$WL_BUS_PID"; do
+        [ -n "$pid" ] || continue
+        kill -TERM "$pid" 2>/dev/null
+        e2e_wait_exit "$pid" 10 >/dev/null
+    done
+    WL_BUS_PID="" WL_XAUTHORITY="" WL_BUS_ADDRESS=""
     WL_COMPOSITOR_PID="" WL_WAYLAND_DISPLAY="" WL_X_DISPLAY="" WL_SWAYSOCK=""
     wl_set_environments
 }
@@ -149,6 +159,64 @@ wl_start_weston() {
     WL_WAYLAND_DISPLAY=wayland-weston
     WL_X_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
     wl_set_environments
+}
+
+# wl_start_mutter xwayland|no-xwayland: mutter (GNOME's compositor without
+# the shell) headless with one virtual monitor, on a session bus of its own;
+# keys come through its remote desktop (tests/e2e/probes/mutter_keys.cpp,
+# started here as the keyboard). No system bus is needed. Sets
+# WL_WAYLAND_DISPLAY and, with Xwayland, WL_X_DISPLAY and WL_XAUTHORITY.
+# mutter tells nobody outside about its windows; its log of window states
+# and focus (WL_MUTTER_LOG) does.
+WL_MUTTER_LOG=""
+wl_start_mutter() {
+    local run=$WL_DIR/user/run log=$E2E_TMP/mutter.log keys options=()
+    WL_MUTTER_LOG=$log
+    keys=$(e2e_probe_path VORTA_MUTTER_KEYS) || exit 2
+    keys=$(wl_install_binary "$keys")
+    [ "$1" = no-xwayland ] && options=(--no-x11)
+    WL_BUS_ADDRESS=unix:path=$run/bus
+    rm -f "$run/bus"
+    "${WL_USER_ENV[@]}" dbus-daemon --session --nofork --address="$WL_BUS_ADDRESS" \
+        </dev/null >"$E2E_TMP/bus.log" 2>&1 &
+    WL_BUS_PID=$!
+    e2e_track "$WL_BUS_PID"
+    e2e_wait_for 10 test -S "$run/bus" || { echo "no session bus" >&2 && exit 1; }
+    "${WL_USER_ENV[@]}" DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS" MUTTER_DEBUG=focus,window-state \
+        mutter --headless --wayland \
+        "${options[@]}" --virtual-monitor "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" \
+        --wayland-display=wayland-mutter </dev/null >"$log" 2>&1 &
+    WL_COMPOSITOR_PID=$!
+    e2e_track "$WL_COMPOSITOR_PID"
+    if ! e2e_wait_for 20 test -S "$run/wayland-mutter"; then
+        echo "mutter did not start:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
+    WL_WAYLAND_DISPLAY=wayland-mutter
+    if [ "$1" = xwayland ]; then
+        e2e_wait_for 20 grep -q "Using public X11 display" "$log" ||
+            { echo "mutter started no Xwayland" >&2 && exit 1; }
+        WL_X_DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+        WL_XAUTHORITY=$(find "$run" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
+    fi
+    wl_set_environments
+    wl_start_keyboard "$keys"
+}
+
+# mutter's name of the window it mapped last (W3 for Wayland's, 0x... for
+# X11's), from its log.
+wl_mutter_newest_window() {
+    sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$WL_MUTTER_LOG" | tail -n 1
+}
+
+# wl_mutter_focuses_a_new_window name: true once a window mapped after the
+# named one has the focus.
+wl_mutter_focuses_a_new_window() {
+    local newest
+    newest=$(wl_mutter_newest_window)
+    [ -n "$newest" ] && [ "$newest" != "$1" ] &&
+        [ "$(sed -n 's/.*FOCUS: \* Focus --> //p' "$WL_MUTTER_LOG" | tail -n 1)" = "$newest" ]
 }
 
 wl_swaymsg() { wl_as_user env SWAYSOCK="$WL_SWAYSOCK" swaymsg "$@"; }
@@ -207,13 +275,15 @@ wl_shortcuts() {
 # on a keyboard of its own, the seat would lose its keyboard between them,
 # and the focused window its keyboard focus, every time (and SDL 2.26 crashes
 # when a seat keeps a keyboard while losing the one last typed on).
+# wl_start_keyboard command...: a key client that serves sequences from its
+# standard input (key_steps_serve in tests/e2e/probes/key_steps.h).
 wl_start_keyboard() {
     local fifo=$E2E_TMP/keys
     rm -f "$fifo.in" "$fifo.out"
     mkfifo "$fifo.in" "$fifo.out"
     # Opened for reading and writing, neither end waits for the other.
     exec {WL_KEYS_IN}<>"$fifo.in" {WL_KEYS_OUT}<>"$fifo.out"
-    "${WL_SESSION_ENV[@]}" "$WL_KEYBOARD" - <"$fifo.in" >"$fifo.out" 2>"$E2E_TMP/keyboard.err" &
+    "${WL_SESSION_ENV[@]}" "$@" <"$fifo.in" >"$fifo.out" 2>"$E2E_TMP/keyboard.err" &
     WL_KEYBOARD_PID=$!
     e2e_track "$WL_KEYBOARD_PID"
     if ! wl_keys sleep:0; then
