@@ -161,64 +161,6 @@ wl_start_weston() {
     wl_set_environments
 }
 
-# wl_start_mutter xwayland|no-xwayland: mutter (GNOME's compositor without
-# the shell) headless with one virtual monitor, on a session bus of its own;
-# keys come through its remote desktop (tests/e2e/probes/mutter_keys.cpp,
-# started here as the keyboard). No system bus is needed. Sets
-# WL_WAYLAND_DISPLAY and, with Xwayland, WL_X_DISPLAY and WL_XAUTHORITY.
-# mutter tells nobody outside about its windows; its log of window states
-# and focus (WL_MUTTER_LOG) does.
-WL_MUTTER_LOG=""
-wl_start_mutter() {
-    local run=$WL_DIR/user/run log=$E2E_TMP/mutter.log keys options=()
-    WL_MUTTER_LOG=$log
-    keys=$(e2e_probe_path VORTA_MUTTER_KEYS) || exit 2
-    keys=$(wl_install_binary "$keys")
-    [ "$1" = no-xwayland ] && options=(--no-x11)
-    WL_BUS_ADDRESS=unix:path=$run/bus
-    rm -f "$run/bus"
-    "${WL_USER_ENV[@]}" dbus-daemon --session --nofork --address="$WL_BUS_ADDRESS" \
-        </dev/null >"$E2E_TMP/bus.log" 2>&1 &
-    WL_BUS_PID=$!
-    e2e_track "$WL_BUS_PID"
-    e2e_wait_for 10 test -S "$run/bus" || { echo "no session bus" >&2 && exit 1; }
-    "${WL_USER_ENV[@]}" DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS" MUTTER_DEBUG=focus,window-state \
-        mutter --headless --wayland \
-        "${options[@]}" --virtual-monitor "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" \
-        --wayland-display=wayland-mutter </dev/null >"$log" 2>&1 &
-    WL_COMPOSITOR_PID=$!
-    e2e_track "$WL_COMPOSITOR_PID"
-    if ! e2e_wait_for 20 test -S "$run/wayland-mutter"; then
-        echo "mutter did not start:" >&2
-        tail -n 20 "$log" >&2
-        exit 1
-    fi
-    WL_WAYLAND_DISPLAY=wayland-mutter
-    if [ "$1" = xwayland ]; then
-        e2e_wait_for 20 grep -q "Using public X11 display" "$log" ||
-            { echo "mutter started no Xwayland" >&2 && exit 1; }
-        WL_X_DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
-        WL_XAUTHORITY=$(find "$run" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
-    fi
-    wl_set_environments
-    wl_start_keyboard "$keys"
-}
-
-# mutter's name of the window it mapped last (W3 for Wayland's, 0x... for
-# X11's), from its log.
-wl_mutter_newest_window() {
-    sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$WL_MUTTER_LOG" | tail -n 1
-}
-
-# wl_mutter_focuses_a_new_window name: true once a window mapped after the
-# named one has the focus.
-wl_mutter_focuses_a_new_window() {
-    local newest
-    newest=$(wl_mutter_newest_window)
-    [ -n "$newest" ] && [ "$newest" != "$1" ] &&
-        [ "$(sed -n 's/.*FOCUS: \* Focus --> //p' "$WL_MUTTER_LOG" | tail -n 1)" = "$newest" ]
-}
-
 wl_swaymsg() { wl_as_user env SWAYSOCK="$WL_SWAYSOCK" swaymsg "$@"; }
 
 wl_output_is_up() {
@@ -310,7 +252,11 @@ wl_stop_keyboard() {
 wl_keys() {
     local reply=""
     printf '%s\n' "$@" "" >&"$WL_KEYS_IN"
-    read -r -t 120 reply <&"$WL_KEYS_OUT"
+    # The answer comes once the keys are out, unless the keyboard has ended.
+    for _ in $(seq 240); do
+        read -r -t 0.5 reply <&"$WL_KEYS_OUT" && break
+        e2e_is_running "$WL_KEYBOARD_PID" || break
+    done
     [ "$reply" = "done" ] || { echo "the keyboard did not type $*: ${reply:-no answer}" >&2 && return 1; }
 }
 

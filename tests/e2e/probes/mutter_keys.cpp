@@ -22,6 +22,9 @@ constexpr const char* MUTTER_REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* REMOTE_DESKTOP_PATH = "/org/gnome/Mutter/RemoteDesktop";
 constexpr const char* SESSION_INTERFACE = "org.gnome.Mutter.RemoteDesktop.Session";
 constexpr int LEAD_IN_MS = 250;
+// A compositor just started may not have put its remote desktop on the bus yet.
+constexpr int WAIT_FOR_REMOTE_DESKTOP_MS = 30000;
+constexpr int RETRY_MS = 200;
 
 struct Session {
     GDBusConnection* bus;
@@ -29,15 +32,17 @@ struct Session {
 };
 
 // Calls a method and waits for mutter's answer; false, said on standard
-// error, when mutter refused it. Takes `arguments` (may be null).
+// error (unless `quiet`), when mutter refused it. Takes `arguments` (may be
+// null).
 bool call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
-          GVariant* arguments, const GVariantType* reply_type, GVariant** reply = nullptr) {
+          GVariant* arguments, const GVariantType* reply_type, GVariant** reply = nullptr,
+          bool quiet = false) {
     GError* error = nullptr;
     GVariant* answer =
         g_dbus_connection_call_sync(bus, MUTTER_REMOTE_DESKTOP, path, interface, method, arguments,
                                     reply_type, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (answer == nullptr) {
-        std::fprintf(stderr, "mutter_keys: %s: %s\n", method, error->message);
+        if (!quiet) std::fprintf(stderr, "mutter_keys: %s: %s\n", method, error->message);
         g_error_free(error);
         return false;
     }
@@ -67,9 +72,14 @@ bool type_events(const std::vector<KeyEvent>& events, void* context) {
 
 int run(KeySteps& steps, GDBusConnection* bus) {
     GVariant* reply = nullptr;
-    if (!call(bus, REMOTE_DESKTOP_PATH, MUTTER_REMOTE_DESKTOP, "CreateSession", nullptr,
-              G_VARIANT_TYPE("(o)"), &reply)) {
-        return 3;
+    for (int waited_ms = 0;; waited_ms += RETRY_MS) {
+        const bool last = waited_ms >= WAIT_FOR_REMOTE_DESKTOP_MS;
+        if (call(bus, REMOTE_DESKTOP_PATH, MUTTER_REMOTE_DESKTOP, "CreateSession", nullptr,
+                 G_VARIANT_TYPE("(o)"), &reply, !last)) {
+            break;
+        }
+        if (last) return 3;
+        key_steps_pause(RETRY_MS);
     }
     const gchar* path = nullptr;
     g_variant_get(reply, "(&o)", &path);
