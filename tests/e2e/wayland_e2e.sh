@@ -7,10 +7,11 @@
 # without. Started with the session's own environment the toy shows a window
 # of its own (xdg-shell, not Xwayland), fullscreen and focused, with the very
 # pixels it shows under X11; keys answer as under X11; the compositor's
-# shortcuts stay with the toy while it has the focus, and come back to it at
-# the next key once the compositor has dropped them; the quit sequence ends
-# it with the help. Keys come from one virtual keyboard per sequence with the
-# ordinary "us" keymap (tests/e2e/probes/virtual_keyboard.cpp).
+# shortcuts stay with the toy while it has the focus, also once it has it
+# back; the quit sequence ends it with the help. Keys come from one virtual
+# keyboard for the session with the ordinary "us" keymap
+# (tests/e2e/probes/virtual_keyboard.cpp). Last, a compositor without any
+# keyboard (weston's headless backend) must not crash the toy.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 e2e_init "$@"
