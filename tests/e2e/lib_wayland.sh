@@ -1,12 +1,12 @@
 # shellcheck shell=bash
-# Helpers for end-to-end tests in a headless Wayland session (sway), sourced
-# after lib.sh and e2e_init:
+# Helpers for end-to-end tests in a headless Wayland session (sway, weston;
+# GNOME's compositor in lib_gnome.sh), sourced after lib.sh and e2e_init:
 #
 #   source "$(dirname "$0")/lib_wayland.sh"
 #   wl_init                        # WL_DIR, readable by the session's user; WL_MARKS
 #   toy=$(wl_install_binary "$VORTA")
 #   wl_start_sway xwayland "$config_lines"   # or no-xwayland
-#   wl_keys chord:super+Return text:ab sleep:300
+#   wl_keys chord:super+Return text:ab sleep:300   # on the session's one keyboard
 #   wl_window_is_in_front "$pid"
 #
 # sway refuses to run as root, so as root the session (compositor, toy, key
@@ -65,6 +65,7 @@ WL_USER_ENV=()
 WL_SESSION_ENV=()
 wl_set_environments() {
     WL_USER_ENV=("${WL_AS_USER[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+        -u XAUTHORITY -u DBUS_SESSION_BUS_ADDRESS
         HOME="$WL_DIR/user/home" XDG_RUNTIME_DIR="$WL_DIR/user/run")
     WL_SESSION_ENV=("${WL_USER_ENV[@]}")
     [ -n "$WL_WAYLAND_DISPLAY" ] && WL_SESSION_ENV+=(WAYLAND_DISPLAY="$WL_WAYLAND_DISPLAY")
