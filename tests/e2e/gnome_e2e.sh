@@ -12,7 +12,10 @@
 #   toy holds every shortcut, and ??? still ends it with the help.
 # - GNOME Shell first asks whether the toy may inhibit its shortcuts, with
 #   Allow focused: Escape there denies it, and Alt+Tab takes the keyboard
-#   away; Enter allows it, and the toy holds every shortcut.
+#   away; Enter allows it, and the toy holds every shortcut. Super+Escape,
+#   GNOME's way to restore them, is a chord a child can hit: the toy's next
+#   key takes them back. (The answer is not kept: no vorta.desktop is
+#   installed here, so every start asks again.)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 source "$(dirname "$0")/lib_gnome.sh"
@@ -108,6 +111,11 @@ check_escaped "GNOME Shell: Escape at the question denies the toy the shortcuts"
 start_toy "$T/allowed.out"
 wl_keys sleep:2000 key:Return sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
 check_held "GNOME Shell: after Enter at the question the toy holds every shortcut" "$T/allowed.out"
+
+start_toy "$T/restored.out"
+wl_keys sleep:2000 key:Return sleep:500 chord:super+Escape sleep:1000 "${SHORTCUTS[@]}" sleep:500 \
+    text:???
+check_held "GNOME Shell: after Super+Escape the toy takes the shortcuts back" "$T/restored.out"
 wl_stop_compositor
 
 e2e_finish
