@@ -3,6 +3,7 @@
 // at half its peak level or more, and within each stretch of sound, where the
 // half periods change length. Used by the tests and by the analysis tool of
 // the end-to-end tests.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -69,16 +70,122 @@ inline double mean_half(const std::vector<double>& edges, std::size_t first, std
     return (edges[last] - edges[first]) / static_cast<double>(last - first);
 }
 
-// Where inside the half period from a to b the note changed, when the phase ran
-// on at the rate of the old half period h1 up to the change and of the new h2
-// after it: (s - a) / h1 + (b - s) / h2 = 1.
-inline double change_within(double a, double b, double h1, double h2) {
-    const double rate_difference = 1.0 / h1 - 1.0 / h2;
-    if (std::fabs(rate_difference) < 1e-12) return a;
-    double u = (1.0 - (b - a) / h2) / rate_difference;
-    if (u < 0) u = 0;
-    if (u > b - a) u = b - a;
-    return a + u;
+// Edge k of a steady note lies at origin + k * half: the note's phase line,
+// fitted by least squares to the edges from first to last.
+struct PhaseLine {
+    double origin;
+    double half;
+};
+
+inline PhaseLine fit_phase_line(const std::vector<double>& edges, std::size_t first,
+                                std::size_t last) {
+    const double count = static_cast<double>(last - first + 1);
+    double mean_k = 0;
+    double mean_t = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        mean_k += static_cast<double>(k);
+        mean_t += edges[k];
+    }
+    mean_k /= count;
+    mean_t /= count;
+    double kk = 0;
+    double kt = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        kk += (static_cast<double>(k) - mean_k) * (static_cast<double>(k) - mean_k);
+        kt += (static_cast<double>(k) - mean_k) * (edges[k] - mean_t);
+    }
+    const double half = kk > 0 ? kt / kk : mean_half(edges, first, last);
+    return {mean_t - half * mean_k, half};
+}
+
+// The line of a run, from its edges away from the notes before and after it:
+// the half periods next to a change are mixed, and one within the tolerance
+// of a run may have joined it.
+constexpr std::size_t EDGES_NEAR_A_CHANGE = 2;
+inline PhaseLine run_line(const std::vector<double>& edges,
+                          std::pair<std::size_t, std::size_t> run) {
+    if (run.second - run.first >= 2 * EDGES_NEAR_A_CHANGE + 2) {
+        return fit_phase_line(edges, run.first + EDGES_NEAR_A_CHANGE,
+                              run.second - EDGES_NEAR_A_CHANGE);
+    }
+    return fit_phase_line(edges, run.first, run.second);
+}
+
+// The phase runs on without a jump where the note changes, so the change lies
+// where the phase lines of the two notes meet.
+inline double change_between(PhaseLine before, PhaseLine after, double earliest, double latest) {
+    const double rate_difference = 1.0 / before.half - 1.0 / after.half;
+    double at = earliest;
+    if (std::fabs(rate_difference) > 1e-12) {
+        at = (before.origin / before.half - after.origin / after.half) / rate_difference;
+    }
+    if (at < earliest) at = earliest;
+    if (at > latest) at = latest;
+    return at;
+}
+
+// Where a sound's fade in (or out) passes half its level, to a fraction of a
+// sample. Only samples on the square wave's plateaus, a few samples away from
+// every edge, show the level undisturbed; between two of them the fade is as
+// good as straight.
+constexpr std::size_t NEAR_AN_EDGE = 3;
+constexpr std::size_t FADE_REACH = 96;      // around the first or last loud sample
+constexpr std::size_t LEVEL_SAMPLES = 960;  // where the steady level is taken
+
+inline std::vector<std::size_t> plateau_samples(const std::vector<int16_t>& samples,
+                                                std::size_t begin, std::size_t end) {
+    std::vector<std::size_t> plateau;
+    std::size_t last_edge = 0;
+    bool seen_edge = false;
+    std::vector<std::size_t> edges;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if ((samples[i - 1] >= 0) != (samples[i] >= 0)) edges.push_back(i);
+    }
+    std::size_t next = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        while (next < edges.size() && edges[next] <= i) {
+            last_edge = edges[next++];
+            seen_edge = true;
+        }
+        const bool after_edge = !seen_edge || i - last_edge >= NEAR_AN_EDGE;
+        const bool before_edge = next == edges.size() || edges[next] - i > NEAR_AN_EDGE;
+        if (after_edge && before_edge) plateau.push_back(i);
+    }
+    return plateau;
+}
+
+inline double plateau_level(const std::vector<int16_t>& samples, std::size_t begin,
+                            std::size_t end) {
+    std::vector<int> magnitudes;
+    for (std::size_t i : plateau_samples(samples, begin, end))
+        magnitudes.push_back(std::abs(samples[i]));
+    if (magnitudes.empty()) return 0;
+    std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2,
+                     magnitudes.end());
+    return magnitudes[magnitudes.size() / 2];
+}
+
+// `loud` is the first (or, fading out, one past the last) loud sample of the sound.
+inline double half_level_at(const std::vector<int16_t>& samples, std::size_t loud, bool fading_in) {
+    const std::size_t size = samples.size();
+    const std::size_t begin = loud > FADE_REACH ? loud - FADE_REACH : 0;
+    const std::size_t end = std::min(loud + FADE_REACH, size);
+    const double level =
+        fading_in
+            ? plateau_level(samples, std::min(loud + FADE_REACH, size),
+                            std::min(loud + FADE_REACH + LEVEL_SAMPLES, size))
+            : plateau_level(samples, begin > LEVEL_SAMPLES ? begin - LEVEL_SAMPLES : 0, begin);
+    if (level <= 0) return static_cast<double>(loud);
+    const std::vector<std::size_t> plateau = plateau_samples(samples, begin, end);
+    for (std::size_t n = 1; n < plateau.size(); ++n) {
+        const double a = std::abs(samples[plateau[n - 1]]) / level - 0.5;
+        const double b = std::abs(samples[plateau[n]]) / level - 0.5;
+        if (fading_in ? (a < 0 && b >= 0) : (a >= 0 && b < 0)) {
+            const auto p = static_cast<double>(plateau[n - 1]);
+            return p + a / (a - b) * static_cast<double>(plateau[n] - plateau[n - 1]);
+        }
+    }
+    return static_cast<double>(loud);
 }
 
 inline void notes_of_span(const std::vector<int16_t>& samples, const Span& span, int sound,
@@ -107,19 +214,21 @@ inline void notes_of_span(const std::vector<int16_t>& samples, const Span& span,
     }
     if (kept.empty()) return;
     std::vector<double> bounds;
-    bounds.push_back(static_cast<double>(span.begin));
+    bounds.push_back(half_level_at(samples, span.begin, true));
     for (std::size_t n = 0; n + 1 < kept.size(); ++n) {
-        const double h1 = mean_half(edges, kept[n].first, kept[n].second);
-        const double h2 = mean_half(edges, kept[n + 1].first, kept[n + 1].second);
-        const double a = edges[kept[n].second];
-        const double b = edges[kept[n + 1].first];
-        // Usually one mixed half period lies between; with none, the change
-        // fell on an edge.
-        bounds.push_back(b - a < 1e-9 ? a : change_within(a, b, h1, h2));
+        // Between the last edge that is surely the old note's and the first
+        // that is surely the new one's.
+        const std::size_t last_old = kept[n].second > kept[n].first + EDGES_NEAR_A_CHANGE
+                                         ? kept[n].second - EDGES_NEAR_A_CHANGE
+                                         : kept[n].first;
+        const std::size_t first_new =
+            std::min(kept[n + 1].first + EDGES_NEAR_A_CHANGE, kept[n + 1].second);
+        bounds.push_back(change_between(run_line(edges, kept[n]), run_line(edges, kept[n + 1]),
+                                        edges[last_old], edges[first_new]));
     }
-    bounds.push_back(static_cast<double>(span.end));
+    bounds.push_back(half_level_at(samples, span.end, false));
     for (std::size_t n = 0; n < kept.size(); ++n) {
-        const double half = mean_half(edges, kept[n].first, kept[n].second);
+        const double half = run_line(edges, kept[n]).half;
         notes.push_back({bounds[n], bounds[n + 1], rate_hz / (2.0 * half), sound});
     }
 }

@@ -133,8 +133,9 @@ TEST(SquareWave, ASoundStartsOneLatencyAfterItsSwitchOnADeviceOfRealTime) {
     EXPECT_NEAR(static_cast<double>(heard.first_nonzero), switch_sample + SWITCH_LATENCY_SAMPLES,
                 2.0);
     ASSERT_EQ(heard.notes.size(), 1u);
-    // The fade is centred half a fade after the switch.
-    EXPECT_NEAR(heard.notes[0].start_sample - heard.first_nonzero, HALF_FADE_SAMPLES, 1.0);
+    // The fade is centred half a fade after the switch, whose own sample
+    // already takes the fade's first step.
+    EXPECT_NEAR(heard.notes[0].start_sample - heard.first_nonzero, HALF_FADE_SAMPLES - 1, 0.25);
 }
 
 TEST(SquareWave, FadesInAndOutAtARealStartAndStopAndIsExactlyZeroOtherwise) {

@@ -10,6 +10,7 @@
 # a key of its own, and every tone heard was switched off.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+source "$(dirname "$0")/lib_sound.sh"
 e2e_start_x
 
 # The longest response, a sweep of 7 notes of 75 ms, and half a second for
@@ -23,17 +24,15 @@ now_s() { date +%s.%N; }
 seconds_since() { awk -v start="$1" -v now="$(now_s)" 'BEGIN { printf "%.3f", now - start }'; }
 at_most() { awk -v value="$1" -v limit="$2" 'BEGIN { exit !(value <= limit) }'; }
 
-# The sound helper's analyser of SDL's disk recordings (16-bit mono, 48000 Hz).
-ANALYSE=$(e2e_probe_path VORTA_ANALYSE_AUDIO) || exit 2
 # The longest stretch of one pitch a run of sounds can give: two arpeggios
 # meeting on the same note, 2 x 100 ms. A speaker left on would sound on to
 # the end of the recording.
 LONGEST_NOTE_MS=210
 
-# Says how much was heard; true when no note outlasted LONGEST_NOTE_MS.
+# Says how much recording $1 held; true when no note outlasted LONGEST_NOTE_MS.
 no_stuck_note() {
     local report
-    report=$("$ANALYSE" notes "$1") || return 1
+    report=$(e2e_notes "$1") || return 1
     awk -v limit="$LONGEST_NOTE_MS" -v name="$2" '
         $1 == "note" { notes++; if ($8 > longest) longest = $8 }
         END {
@@ -44,12 +43,14 @@ no_stuck_note() {
 
 run_case() {
     local name=$1 action=$2
-    local output="$E2E_TMP/$name.txt" sound="$E2E_TMP/$name.raw" input="$E2E_TMP/$name.in"
+    local output="$E2E_TMP/$name.txt" input="$E2E_TMP/$name.in"
     # Standard input stays open and empty: only a byte the test writes ends the
     # help's pause.
     mkfifo "$input"
     exec 7<>"$input"
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" e2e_spawn "$output" "$VORTA" <"$input"
+    e2e_record_disk_audio "$name"
+    local recorder=$E2E_RECORDER_PID
+    e2e_spawn "$output" "$VORTA" <"$input"
     local toy=$E2E_PID wid
     if ! wid=$(e2e_wait_window); then
         e2e_fail "$name: the window appears"
@@ -75,7 +76,8 @@ run_case() {
     exec 7>&-
     e2e_check "$name: exit code 0 (got $code)" [ "$code" = 0 ]
     e2e_check "$name: the help screen follows" grep -q "Press any key to continue." "$output"
-    e2e_check "$name: every tone was switched off again" no_stuck_note "$sound" "$name"
+    e2e_stop_recording "$recorder"
+    e2e_check "$name: every tone was switched off again" no_stuck_note "$name" "$name"
 }
 
 # 300 presses of the rising sweep's key.
@@ -94,13 +96,13 @@ hold() {
     xdotool keyup 6
 }
 
-notes_heard() { "$ANALYSE" notes "$1" | grep -c '^note '; }
+notes_heard() { e2e_notes "$1" | grep -c '^note '; }
 
 run_case flood flood
 if auto_repeat_on; then
     run_case held_key hold
     # One press alone would give the trill's 6 notes.
-    e2e_check "held_key: the held key repeated" [ "$(notes_heard "$E2E_TMP/held_key.raw")" -gt 12 ]
+    e2e_check "held_key: the held key repeated" [ "$(notes_heard held_key)" -gt 12 ]
 else
     e2e_fail "the X server's auto-repeat can be turned on"
 fi

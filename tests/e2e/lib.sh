@@ -15,6 +15,7 @@
 set -uo pipefail
 
 E2E_PIDS=()
+E2E_REMOVED_AT_EXIT=()
 E2E_SCREEN_WIDTH=1024
 E2E_SCREEN_HEIGHT=768
 E2E_WINDOW_TITLE=VORTA
@@ -55,10 +56,14 @@ e2e_cleanup() {
         wait "$pid" 2>/dev/null
     done
     [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
+    [ "${#E2E_REMOVED_AT_EXIT[@]}" -eq 0 ] || rm -rf "${E2E_REMOVED_AT_EXIT[@]}"
 }
 
 # Keeps `pid` to be ended at exit.
 e2e_track() { E2E_PIDS+=("$1"); }
+
+# Removes a folder outside $E2E_TMP at exit, after the processes have ended.
+e2e_remove_at_exit() { E2E_REMOVED_AT_EXIT+=("$1"); }
 
 e2e_fail() {
     echo "FAIL: $*" >&2

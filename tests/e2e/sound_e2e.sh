@@ -2,39 +2,37 @@
 # The sound keys played on SDL's disk audio driver: digit 2 (the rising sweep)
 # and, once it is over, digit 6 (the low trill) are typed into the real window,
 # then the quit sequence. The recorded samples must hold the sweep's 7 notes
-# and the trill's 6 at their frequencies, each 75 ms long within 1 ms, and
+# and the trill's 6 at their frequencies, each 75 ms long within 0.1 ms, and
 # silence between and after them. Also prints how far the note lengths strayed,
 # and how long it took from each key until the device reached the first sample
 # of its sound.
 # Usage: sound_e2e.sh <path-to-vorta> <build-dir>
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+source "$(dirname "$0")/lib_sound.sh"
 e2e_start_x
-
-ANALYSE=$(e2e_probe_path VORTA_ANALYSE_AUDIO) || exit 2
-
-RECORDING=$E2E_TMP/speaker.raw
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$RECORDING
 
 # sweep, then trill: frequency:sound
 EXPECTED=(100:0 300:0 500:0 700:0 900:0 1100:0 1300:0 100:1 150:1 100:1 150:1 100:1 150:1)
 NOTE_MS=75
+LENGTH_TOLERANCE_MS=0.1
+LENGTH_TRIES=3
 
 # Plays the two keys, quits, and records in $E2E_TMP/notes and /onsets what
 # came out; BEFORE_NS and AFTER_NS bracket the moments the keys went out.
+RUNS=0
 play_keys() {
-    rm -f "$RECORDING"
+    RUNS=$((RUNS + 1))
+    local recording=speaker$RUNS
+    e2e_record_disk_audio "$recording"
+    local recorder=$E2E_RECORDER_PID
     e2e_spawn "$E2E_TMP/vorta.out" </dev/null "$VORTA"
     local pid=$E2E_PID wid
     wid=$(e2e_wait_window) || { e2e_fail "no window"; return 1; }
     e2e_wait_for 10 e2e_window_is_in_front "$wid" || e2e_fail "window not in front"
-    e2e_wait_for 10 test -s "$RECORDING" || { e2e_fail "the audio device did not start"; return 1; }
-    sleep 0.3
-
-    "$ANALYSE" watch "$RECORDING" 2 10 >"$E2E_TMP/onsets" &
-    local watcher=$!
-    e2e_track "$watcher"
-    sleep 0.1
+    e2e_wait_for 10 e2e_recording_started "$recording" ||
+        { e2e_fail "the audio device did not start"; return 1; }
+    sleep 0.4
 
     BEFORE_NS=()
     AFTER_NS=()
@@ -48,8 +46,9 @@ play_keys() {
     e2e_wait_exit "$pid" 10
     local code=$?
     e2e_check "exit code 0 after the quit sequence (got $code)" [ "$code" -eq 0 ]
-    wait "$watcher"
-    "$ANALYSE" notes "$RECORDING" >"$E2E_TMP/notes"
+    e2e_stop_recording "$recorder"
+    e2e_notes "$recording" >"$E2E_TMP/notes"
+    e2e_onsets "$recording" >"$E2E_TMP/onsets"
 }
 
 # Checks the notes; counts in LENGTH_FAILURES the notes that were right but for
@@ -68,11 +67,11 @@ check_notes() {
         # The speaker sounds 1193180 / divisor Hz, the divisor being
         # 1193180 / frequency truncated.
         verdict=$(awk -v f="$frequency" -v w="${EXPECTED[$i]%:*}" -v l="$length" -v n="$NOTE_MS" \
-            -v s="$sound" -v ws="${EXPECTED[$i]#*:}" 'BEGIN {
+            -v s="$sound" -v ws="${EXPECTED[$i]#*:}" -v tolerance="$LENGTH_TOLERANCE_MS" 'BEGIN {
                 sounding = 1193180 / int(1193180 / w)
                 error = l > n ? l - n : n - l
                 if (!(f > sounding * 0.995 && f < sounding * 1.005) || s != ws) print "bad", error
-                else if (error >= 1) print "long", error
+                else if (error > tolerance) print "long", error
                 else print "ok", error
             }')
         WORST_ERROR_MS=$(awk -v a="$WORST_ERROR_MS" -v b="${verdict#* }" 'BEGIN { print (b > a ? b : a) }')
@@ -88,19 +87,22 @@ check_notes() {
 
 play_keys
 check_notes
-if [ "$LENGTH_FAILURES" -ne 0 ]; then
-    # The lengths follow the program's waits; a machine busy with other work
-    # can wake it late. Once more, to tell that from a fault.
-    echo "$LENGTH_FAILURES note(s) strayed by 1 ms or more; playing the keys once more"
+tries=1
+while [ "$LENGTH_FAILURES" -ne 0 ] && [ "$tries" -lt "$LENGTH_TRIES" ]; do
+    # A note ends when the program's thread gets to run; a machine busy with
+    # other work can delay that by a millisecond or more. Again, to tell that
+    # from a fault.
+    echo "$LENGTH_FAILURES note(s) strayed by more than $LENGTH_TOLERANCE_MS ms; playing the keys once more"
+    tries=$((tries + 1))
     play_keys
     check_notes
-    e2e_check "every note lasts $NOTE_MS ms within 1 ms" [ "$LENGTH_FAILURES" -eq 0 ]
-fi
+done
+e2e_check "every note lasts $NOTE_MS ms within $LENGTH_TOLERANCE_MS ms" [ "$LENGTH_FAILURES" -eq 0 ]
 echo "note length error: at most $WORST_ERROR_MS ms"
 
 # ---- From key to sound ----
 
-mapfile -t onsets < <(awk '/^onset_ns/ {print $2}' "$E2E_TMP/onsets")
+mapfile -t onsets <"$E2E_TMP/onsets"
 e2e_check "both keys were heard" [ "${#onsets[@]}" -eq 2 ]
 for i in "${!onsets[@]}"; do
     awk -v n=$((i + 1)) -v b="${BEFORE_NS[$i]}" -v a="${AFTER_NS[$i]}" -v o="${onsets[$i]}" 'BEGIN {

@@ -167,6 +167,7 @@ std::atomic<int64_t> last_sound_us{0};  // the latest switch or key press
 std::atomic<bool> device_open{false};
 
 void open_device_now() {
+    const std::lock_guard<std::mutex> alone(sdl_setup_lock());
     keeper.device = open_audio_device();
     device_open.store(keeper.device != 0, std::memory_order_release);
     if (keeper.device == 0 && !keeper.failure_said) {
@@ -178,6 +179,7 @@ void open_device_now() {
 int keep_device(void*) {
     // SDL starts the driver on this thread; with no sound server that takes
     // its retries here, not in the program's start.
+    std::unique_lock<std::mutex> alone(sdl_setup_lock());
     if (SDL_AudioInit(nullptr) != 0) {
         may_sound.store(false, std::memory_order_release);
         // SDL's error tells only of the last driver it tried.
@@ -188,6 +190,7 @@ int keep_device(void*) {
         sdl_report("no sound", why);
         return 0;
     }
+    alone.unlock();
     std::unique_lock<std::mutex> held(keeper.lock);
     keeper.open_wanted = true;  // the play run begins: be ready for the first key
     while (!keeper.stop_wanted) {
@@ -211,7 +214,9 @@ int keep_device(void*) {
         int64_t wake_at_us = close_at_us;
         if (now_us >= close_at_us) {
             held.unlock();
+            alone.lock();
             const bool closed = close_audio_device_if_silent(keeper.device);
+            alone.unlock();
             held.lock();
             if (closed) {
                 keeper.device = 0;
@@ -223,8 +228,9 @@ int keep_device(void*) {
         keeper.woken.wait_for(held, std::chrono::microseconds(wake_at_us - now_us));
     }
     held.unlock();
+    if (keeper.device != 0) play_out_last_sound();
+    alone.lock();
     if (keeper.device != 0) {
-        play_out_last_sound();
         SDL_CloseAudioDevice(keeper.device);
         keeper.device = 0;
         device_open.store(false, std::memory_order_release);

@@ -2,11 +2,19 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/platform.h"
 
 // The parts of the SDL face and how they reach one another. Only the files of
 // src/platform/sdl include this.
+
+// ---- Changing SDL's own state (sdl_platform.cpp) ----
+
+// SDL 2 starts and stops its parts, and keeps its hints, without locks of
+// its own. The window's thread and the sound's thread each hold this lock
+// while they start or stop a part of SDL or change a hint.
+std::mutex& sdl_setup_lock();
 
 // ---- Saying what went wrong (sdl_platform.cpp) ----
 

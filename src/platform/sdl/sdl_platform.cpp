@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/driver_choice.h"
 #include "platform/sdl/sdl_audio.h"
@@ -66,6 +67,10 @@ void start_run() {
     if (asked == nullptr || *asked == '\0') {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, audio_driver_order(has_sound_card()));
     }
+    // SDL's event queue outlives the window, for as long as the run: its
+    // audio drivers post their devices' comings and goings into it from
+    // their own threads, and stopping it destroys its locks.
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
     sdl_audio_start();
     std::atexit(end_of_run);
 }
@@ -104,15 +109,15 @@ void sdl_flush_text() {
 }
 
 bool sdl_open_screen(const IndexedPicture* picture) {
+    const std::lock_guard<std::mutex> alone(sdl_setup_lock());
     // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!sdl_video_open(picture)) return false;
-    // Every hint is set by now: SDL's hints are not safe to change while
-    // another thread reads them.
     if (!run_started) start_run();
     return true;
 }
 void sdl_close_screen() {
+    const std::lock_guard<std::mutex> alone(sdl_setup_lock());
     sdl_video_close();
 }
 
@@ -160,6 +165,11 @@ const PlatformFace SDL_FACE = {
 
 const PlatformFace* sdl_platform_face() {
     return &SDL_FACE;
+}
+
+std::mutex& sdl_setup_lock() {
+    static std::mutex lock;
+    return lock;
 }
 
 void sdl_report(const char* what, const char* why) {

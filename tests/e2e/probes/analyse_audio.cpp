@@ -1,27 +1,29 @@
-// Analyses the raw samples that SDL's disk audio driver records (16-bit mono,
-// 48000 Hz) for the end-to-end tests of the sound.
+// Analyses the toy's recorded sound (raw 16-bit mono samples at 48000 Hz) for
+// the end-to-end tests and tools/measure. A recording may come in several
+// files, one for every time the audio device was open (see sound_recorder.cpp):
+// they are joined in the order given, each one starting after silence.
 //
-//   analyse_audio notes FILE
+//   analyse_audio notes FILE...
 //       one line per note: "note N sound S start_ms T length_ms L frequency_hz F",
 //       then "silence_after_ms M" (silence from the last sample of sound to the end)
-//   analyse_audio watch FILE ONSETS SECONDS
-//       follows the file as it is written and prints "onset_ns T sample S" for
-//       each of the first ONSETS sounds after silence: T (CLOCK_REALTIME) is
-//       when the device reached the sound's first sample S
+//   analyse_audio onsets FILE...
+//       "onset_ns T sample S" for each sound after 50 ms of silence (or at the
+//       start of a file): T (CLOCK_REALTIME) is when its first sample S reached
+//       the recorder, from FILE's arrival times (FILE with .times for .raw)
 //
-// The driver hands the file a buffer of samples at a time, but through stdio,
-// which passes them on 4 KiB at a time, as it starts writing the next buffer:
-// the file holding N samples at time T means the device reached sample N at T.
-// Between two such moments it went at a steady pace, which places a sample
-// inside them in time to a fraction of a millisecond.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
+// Samples arrive a batch at a time. Between two arrivals they came at a steady
+// pace, which places a sample inside a batch in time to a fraction of a
+// millisecond: by SDL's disk driver, which passes its file 4 KiB at a time as
+// it starts on the next buffer, the file holding N samples at T means the
+// device reached sample N at T; from a sound server, T is when the recorder of
+// the sink's monitor was handed sample N, a fragment of its latency after the
+// sink played it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "audio_analysis.h"
 
@@ -29,17 +31,19 @@ namespace {
 constexpr int RATE_HZ = 48000;
 constexpr double SAMPLES_PER_MS = RATE_HZ / 1000.0;
 constexpr long SILENCE_BEFORE_ONSET_SAMPLES = 2400;  // 50 ms
-constexpr long POLL_NS = 200000;
 constexpr double NOMINAL_NS_PER_SAMPLE = 1e9 / RATE_HZ;
 
-int64_t realtime_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+std::vector<int16_t> joined_samples(int count, char** paths) {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<int16_t> part = read_raw_samples(paths[i]);
+        samples.insert(samples.end(), part.begin(), part.end());
+    }
+    return samples;
 }
 
-int print_notes(const char* path) {
-    const std::vector<int16_t> samples = read_raw_samples(path);
+int print_notes(int count, char** paths) {
+    const std::vector<int16_t> samples = joined_samples(count, paths);
     const AudioAnalysis heard = analyse_audio(samples, RATE_HZ);
     std::printf("samples %zu peak %d\n", samples.size(), heard.peak);
     for (std::size_t n = 0; n < heard.notes.size(); ++n) {
@@ -56,64 +60,65 @@ int print_notes(const char* path) {
     return 0;
 }
 
-int watch(const char* path, int onsets, double seconds) {
-    const int64_t give_up_ns = realtime_ns() + static_cast<int64_t>(seconds * 1e9);
-    int fd = -1;
-    off_t offset = 0;
-    long quiet = SILENCE_BEFORE_ONSET_SAMPLES;
-    int seen = 0;
-    int16_t buffer[4096];
-    int64_t last_growth_ns = 0;  // when the file last grew, and to how many samples
-    int64_t last_size = 0;
-    while (seen < onsets && realtime_ns() < give_up_ns) {
-        if (fd < 0) fd = open(path, O_RDONLY);
-        struct stat status {};
-        if (fd >= 0 && fstat(fd, &status) == 0 && status.st_size < offset) {
-            offset = 0;  // the driver started the file afresh
-            quiet = SILENCE_BEFORE_ONSET_SAMPLES;
+// The arrivals of one file: (realtime ns, samples arrived by then).
+std::vector<std::pair<long long, long long>> read_arrivals(const std::string& raw_path) {
+    std::vector<std::pair<long long, long long>> arrivals;
+    std::string path = raw_path;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".raw") == 0)
+        path.resize(path.size() - 4);
+    std::FILE* file = std::fopen((path + ".times").c_str(), "r");
+    if (file == nullptr) return arrivals;
+    char line[128];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        long long at_ns = 0;
+        long long samples = 0;
+        if (std::sscanf(line, "%lld %lld", &at_ns, &samples) == 2)
+            arrivals.push_back({at_ns, samples});
+    }
+    std::fclose(file);
+    return arrivals;
+}
+
+int print_onsets(int count, char** paths) {
+    long long joined_start = 0;  // the first sample of this file in the joined recording
+    for (int f = 0; f < count; ++f) {
+        const std::vector<int16_t> samples = read_raw_samples(paths[f]);
+        const auto arrivals = read_arrivals(paths[f]);
+        if (!samples.empty() && arrivals.empty()) {
+            std::fprintf(stderr, "analyse_audio: no arrival times for %s\n", paths[f]);
+            return 1;
         }
-        ssize_t got = fd >= 0 ? pread(fd, buffer, sizeof buffer, offset) : 0;
-        if (got <= 0) {
-            const timespec pause = {0, POLL_NS};
-            nanosleep(&pause, nullptr);
-            continue;
-        }
-        got -= got % static_cast<ssize_t>(sizeof(int16_t));
-        const int64_t now_ns = realtime_ns();
-        const int64_t size = (offset + got) / 2;
-        const double ns_per_sample =
-            last_growth_ns == 0 ? NOMINAL_NS_PER_SAMPLE
-                                : static_cast<double>(now_ns - last_growth_ns) / (size - last_size);
-        last_growth_ns = now_ns;
-        last_size = size;
-        for (ssize_t i = 0; i < got / static_cast<ssize_t>(sizeof(int16_t)); ++i) {
-            if (buffer[i] == 0) {
+        long quiet = SILENCE_BEFORE_ONSET_SAMPLES;
+        std::size_t batch = 0;  // the arrival that brought sample i
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (samples[i] == 0) {
                 ++quiet;
                 continue;
             }
-            if (quiet >= SILENCE_BEFORE_ONSET_SAMPLES && seen < onsets) {
-                const int64_t sample = offset / 2 + i;
+            if (quiet >= SILENCE_BEFORE_ONSET_SAMPLES) {
+                const auto sample = static_cast<long long>(i);
+                while (batch + 1 < arrivals.size() && arrivals[batch].second <= sample) ++batch;
+                const auto [at_ns, arrived] = arrivals[batch];
+                const double ns_per_sample =
+                    batch == 0 ? NOMINAL_NS_PER_SAMPLE
+                               : static_cast<double>(at_ns - arrivals[batch - 1].first) /
+                                     static_cast<double>(arrived - arrivals[batch - 1].second);
                 const auto reached_ns =
-                    now_ns -
-                    static_cast<int64_t>(static_cast<double>(size - sample) * ns_per_sample);
-                std::printf("onset_ns %lld sample %lld\n", static_cast<long long>(reached_ns),
-                            static_cast<long long>(sample));
-                std::fflush(stdout);
-                ++seen;
+                    at_ns -
+                    static_cast<long long>(static_cast<double>(arrived - sample) * ns_per_sample);
+                std::printf("onset_ns %lld sample %lld\n", reached_ns, joined_start + sample);
             }
             quiet = 0;
         }
-        offset += got;
+        joined_start += static_cast<long long>(samples.size());
     }
-    return seen == onsets ? 0 : 1;
+    return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "notes") == 0) return print_notes(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "watch") == 0) {
-        return watch(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
-    }
-    std::fprintf(stderr, "usage: %s notes FILE | watch FILE ONSETS SECONDS\n", argv[0]);
+    if (argc >= 3 && std::strcmp(argv[1], "notes") == 0) return print_notes(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "onsets") == 0) return print_onsets(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: %s notes FILE... | onsets FILE...\n", argv[0]);
     return 2;
 }
