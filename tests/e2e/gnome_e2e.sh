@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Predicates are called through e2e_wait_for and e2e_check.
+# shellcheck disable=SC2317
+#
+# The toy under GNOME's compositor, headless: mutter alone, and GNOME Shell.
+# Keys come through mutter's remote desktop, as the keys of the ordinary "us"
+# keymap (lib_gnome.sh). Another window is open, so that the compositor's
+# shortcuts have somewhere to take the keyboard; the quit sequence shows
+# where it went.
+# - mutter, with Xwayland: through Xwayland Alt+Tab takes the keyboard from
+#   the toy (the control); started with the session's own environment the
+#   toy holds every shortcut, and ??? still ends it with the help.
+# - GNOME Shell first asks whether the toy may inhibit its shortcuts, with
+#   Allow focused: Escape there denies it, and Alt+Tab takes the keyboard
+#   away; Enter allows it, and the toy holds every shortcut. Super+Escape,
+#   GNOME's way to restore them, is a chord a child can hit: the toy's next
+#   key takes them back. (The answer is not kept: no vorta.desktop is
+#   installed here, so every start asks again.)
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_wayland.sh"
+source "$(dirname "$0")/lib_gnome.sh"
+e2e_init "$@"
+wl_init
+T=$E2E_TMP
+PROMPT="Press any key to continue."
+"$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
+TOY=$(wl_install_binary "$VORTA")
+
+# mutter's own shortcuts in GNOME's settings: to the other window, to the
+# next workspace (twice), minimise, close, the window menu, moving the
+# window (Escape would end those two).
+SHORTCUTS=(chord:alt+Tab chord:super+Page_Down chord:ctrl+alt+Right chord:super+h chord:alt+F4
+    chord:alt+space key:Escape chord:alt+F7 key:Escape)
+
+first_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$PROMPT" ]; }
+first_page_not_shown() { ! first_page_shown "$1"; }
+
+# The other window: one that Escape does not end.
+start_other_window() {
+    OTHER_BEFORE=$(gn_newest_window)
+    "${WL_SESSION_ENV[@]}" weston-flower </dev/null >"$T/other.out" 2>&1 &
+    e2e_track $!
+}
+
+# start_toy output-file [variable=value...]: the toy with its standard input
+# a pipe that only the test writes into; E2E_PID. Returns once its window
+# has the focus; ends the script when it does not get it.
+start_toy() {
+    local out=$1 before
+    shift
+    rm -f "$T/input"
+    mkfifo "$T/input"
+    exec 7<>"$T/input"
+    before=$(gn_newest_window)
+    wl_spawn_in_session "$out" env "$@" "$TOY" <"$T/input"
+    e2e_wait_for 20 gn_focuses_a_new_window "$before" || {
+        e2e_fail "the toy's window did not get the focus"
+        sed 's/^/toy: /' "$out.err" >&2
+        e2e_finish
+    }
+}
+
+# check_escaped what output-file: the keyboard went elsewhere; ends the toy.
+check_escaped() {
+    sleep 1
+    e2e_check "$1" first_page_not_shown "$2"
+    kill -TERM "$E2E_PID"
+    e2e_wait_exit "$E2E_PID" 10 >/dev/null
+    exec 7>&-
+}
+
+# check_held what output-file: ??? after the shortcuts ended the toy's play;
+# the help's pause takes a byte, and the toy exits 0 with the whole help.
+check_held() {
+    e2e_check "$1: ??? after them ends the toy" e2e_wait_for 30 first_page_shown "$2"
+    printf 'k' >&7
+    e2e_wait_exit "$E2E_PID" 10
+    local code=$?
+    exec 7>&-
+    e2e_check "$1: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
+    e2e_check "$1: the toy prints the help" cmp -s "$2" "$T/help.expected"
+    sed "s/^/$1: toy: /" "$2.err"
+}
+
+# ---- mutter ----
+gn_start mutter xwayland
+start_other_window
+e2e_wait_for 20 gn_focuses_a_new_window "$OTHER_BEFORE" || { echo "no other window" >&2 && exit 1; }
+
+start_toy "$T/x11.out" SDL_VIDEODRIVER=x11
+wl_keys sleep:500 chord:alt+Tab sleep:500 text:???
+check_escaped "mutter: through Xwayland, Alt+Tab takes the keyboard from the toy" "$T/x11.out"
+
+start_toy "$T/mutter.out"
+# SDL asks for the inhibition once it has the keyboard focus.
+wl_keys sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
+check_held "mutter: the toy holds every shortcut" "$T/mutter.out"
+wl_stop_compositor
+
+# ---- GNOME Shell ----
+gn_start gnome-shell no-xwayland
+start_other_window
+gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+
+# The question comes up once the toy asks; nothing outside can see it, so
+# the answer waits a generous moment.
+start_toy "$T/denied.out"
+wl_keys sleep:2000 key:Escape sleep:500 chord:alt+Tab sleep:500 text:???
+check_escaped "GNOME Shell: Escape at the question denies the toy the shortcuts" "$T/denied.out"
+
+start_toy "$T/allowed.out"
+wl_keys sleep:2000 key:Return sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
+check_held "GNOME Shell: after Enter at the question the toy holds every shortcut" "$T/allowed.out"
+
+start_toy "$T/restored.out"
+wl_keys sleep:2000 key:Return sleep:500 chord:super+Escape sleep:1000 "${SHORTCUTS[@]}" sleep:500 \
+    text:???
+check_held "GNOME Shell: after Super+Escape the toy takes the shortcuts back" "$T/restored.out"
+wl_stop_compositor
+
+e2e_finish

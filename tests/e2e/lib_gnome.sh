@@ -1,0 +1,111 @@
+# shellcheck shell=bash
+# The WL_ variables set here belong to lib_wayland.sh.
+# shellcheck disable=SC2034
+# GNOME's compositor for end-to-end tests, sourced after lib.sh and
+# lib_wayland.sh (and wl_init): mutter alone, or GNOME Shell on it, headless
+# with one virtual monitor, run as the session's user on a session bus of its
+# own. Keys come through mutter's remote desktop
+# (tests/e2e/probes/mutter_keys.cpp, started as the session's keyboard, so
+# wl_keys types there).
+#
+#   gn_start mutter|gnome-shell xwayland|no-xwayland
+#   gn_leave_overview_for "$before"   # GNOME Shell starts in its overview
+#   gn_focuses_a_new_window "$before"
+#
+# mutter tells nobody outside about its windows; its log of window states
+# and focus does (MUTTER_DEBUG), and the predicates here read it.
+
+GN_LOG=""
+GN_SYSTEM_BUS=()
+
+# A system bus of the session's own: GNOME Shell wants one to start at all;
+# what it looks for there (logind, accounts, polkit) it does without.
+gn_start_system_bus() {
+    local config=$WL_DIR/system-bus.conf socket=$WL_DIR/user/run/system_bus
+    cat >"$config" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+EOF
+    chmod 644 "$config"
+    "${WL_USER_ENV[@]}" dbus-daemon --config-file="$config" --nofork </dev/null \
+        >"$E2E_TMP/system-bus.log" 2>&1 &
+    e2e_track $!
+    e2e_wait_for 10 test -S "$socket" || { echo "no system bus" >&2 && exit 1; }
+    GN_SYSTEM_BUS=(DBUS_SYSTEM_BUS_ADDRESS="unix:path=$socket")
+}
+
+# gn_start mutter|gnome-shell xwayland|no-xwayland: sets WL_WAYLAND_DISPLAY
+# and, with Xwayland, WL_X_DISPLAY and WL_XAUTHORITY; WL_BUS_ADDRESS.
+gn_start() {
+    local program=$1 run=$WL_DIR/user/run keys options=()
+    GN_LOG=$E2E_TMP/$program.log
+    GN_SYSTEM_BUS=()
+    keys=$(e2e_probe_path VORTA_MUTTER_KEYS) || exit 2
+    keys=$(wl_install_binary "$keys")
+    [ "$2" = no-xwayland ] && options=(--no-x11)
+    [ "$program" = gnome-shell ] && gn_start_system_bus
+    WL_BUS_ADDRESS=unix:path=$run/bus
+    rm -f "$run/bus" "$run/wayland-gnome"
+    "${WL_USER_ENV[@]}" dbus-daemon --session --nofork --address="$WL_BUS_ADDRESS" \
+        </dev/null >"$E2E_TMP/bus.log" 2>&1 &
+    WL_BUS_PID=$!
+    e2e_track "$WL_BUS_PID"
+    e2e_wait_for 10 test -S "$run/bus" || { echo "no session bus" >&2 && exit 1; }
+    "${WL_USER_ENV[@]}" "${GN_SYSTEM_BUS[@]}" DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS" \
+        MUTTER_DEBUG=focus,window-state "$program" --headless --wayland "${options[@]}" \
+        --virtual-monitor "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" --wayland-display=wayland-gnome \
+        </dev/null >"$GN_LOG" 2>&1 &
+    WL_COMPOSITOR_PID=$!
+    e2e_track "$WL_COMPOSITOR_PID"
+    if ! e2e_wait_for 30 test -S "$run/wayland-gnome"; then
+        echo "$program did not start:" >&2
+        tail -n 20 "$GN_LOG" >&2
+        exit 1
+    fi
+    WL_WAYLAND_DISPLAY=wayland-gnome
+    if [ "$2" = xwayland ]; then
+        e2e_wait_for 20 grep -q "Using public X11 display" "$GN_LOG" ||
+            { echo "$program started no Xwayland" >&2 && exit 1; }
+        WL_X_DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$GN_LOG" | head -n 1)
+        WL_XAUTHORITY=$(find "$run" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
+    fi
+    wl_set_environments
+    wl_start_keyboard "$keys"
+}
+
+# mutter's name of the window it mapped last (W3 for Wayland's, 0x... for
+# X11's).
+gn_newest_window() {
+    sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$GN_LOG" | tail -n 1
+}
+
+# gn_focuses_a_new_window name: true once a window mapped after the named
+# one (empty: none) has the focus.
+gn_focuses_a_new_window() {
+    local newest
+    newest=$(gn_newest_window)
+    [ -n "$newest" ] && [ "$newest" != "$1" ] &&
+        [ "$(sed -n 's/.*FOCUS: \* Focus --> //p' "$GN_LOG" | tail -n 1)" = "$newest" ]
+}
+
+# gn_leave_overview_for name: GNOME Shell starts in its overview, where a new
+# window gets no focus; Escape leaves it, once the shell is far enough to
+# take it. True once a window mapped after the named one has the focus.
+gn_leave_overview_for() {
+    for _ in $(seq 20); do
+        gn_focuses_a_new_window "$1" && return 0
+        wl_keys key:Escape sleep:1000
+    done
+    return 1
+}

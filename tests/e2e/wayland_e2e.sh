@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Predicates are called through e2e_wait_for and e2e_check; e2e_start_x takes
+# no arguments from the script.
+# shellcheck disable=SC2317,SC2119
+# The toy in a Wayland session: headless sway, once with Xwayland (DISPLAY and
+# WAYLAND_DISPLAY both set, as every such desktop gives its programs) and once
+# without. Started with the session's own environment the toy shows a window
+# of its own (xdg-shell, not Xwayland), fullscreen and focused, with the very
+# pixels it shows under X11; keys answer as under X11; the compositor's
+# shortcuts stay with the toy while it has the focus, also once it has it
+# back; the quit sequence ends it with the help. Keys come from one virtual
+# keyboard for the session with the ordinary "us" keymap
+# (tests/e2e/probes/virtual_keyboard.cpp). Last, a compositor without any
+# keyboard (weston's headless backend) must not crash the toy.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_wayland.sh"
+e2e_init "$@"
+wl_init
+T=$E2E_TMP
+PROMPT="Press any key to continue."
+"$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
+TOY=$(wl_install_binary "$VORTA")
+
+# ---- The pictures the toy shows under X11 (Xvfb and openbox, same size) ----
+
+x_shot() { xwd -root -silent | convert xwd:- "rgb:$1"; }
+
+# settle take-shot file: takes shots a second apart until two are the same;
+# the last is left in file.
+settle() {
+    local take=$1 file=$2
+    "$take" "$file.before"
+    for _ in $(seq 20); do
+        sleep 1
+        "$take" "$file"
+        cmp -s "$file" "$file.before" && return 0
+        mv "$file" "$file.before"
+    done
+    return 1
+}
+
+is_black() { cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
+
+e2e_start_x
+e2e_spawn "$T/x11.out" </dev/null "$VORTA"
+x_pid=$E2E_PID
+if ! wid=$(e2e_wait_window) || ! e2e_wait_for 10 e2e_window_is_in_front "$wid"; then
+    echo "no window under X11 to take the pictures from" >&2
+    exit 1
+fi
+if ! settle x_shot "$T/startup.rgb" || is_black "$T/startup.rgb"; then
+    e2e_fail "X11: the start-up picture does not settle"
+fi
+# Enter clears the banner, 3 paints stripes and 1 a letter.
+e2e_key Return
+e2e_type 31
+if ! settle x_shot "$T/keys.rgb" || cmp -s "$T/keys.rgb" "$T/startup.rgb"; then
+    e2e_fail "X11: the picture of the keys does not settle"
+fi
+kill -TERM "$x_pid"
+e2e_wait_exit "$x_pid" 10 >/dev/null
+unset DISPLAY
+
+# ---- The session's shortcuts (wl_shortcuts in lib_wayland.sh) ----
+
+wl_shortcuts
+CHORDS=("${WL_SHORTCUT_CHORDS[@]}")
+CONTROL=$WL_CONTROL_CHORD
+SWAY_CONFIG=$WL_SHORTCUTS_CONFIG
+ALL_MARKS=$(printf '%s\n' control "${WL_SHORTCUT_MARKS[@]}" | sort | paste -sd' ' -)
+
+marks_are() { [ "$(wl_marks)" = "$1" ]; }
+workspace_is() { [ "$(wl_focused_workspace)" = "$1" ]; }
+screen_is() { wl_shot "$T/wayland.rgb" && cmp -s "$T/wayland.rgb" "$1"; }
+# check_screen what reference seconds: polls until the output shows the
+# reference, pixel for pixel; says how many pixels differ when it does not.
+check_screen() {
+    if e2e_wait_for "$3" screen_is "$2"; then
+        e2e_pass "$1"
+        return
+    fi
+    local off
+    off=$(compare -metric AE -size "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" -depth 8 \
+        "rgb:$T/wayland.rgb" "rgb:$2" null: 2>&1)
+    e2e_fail "$1 ($off pixels differ)"
+}
+
+# hold_round pid what step...: types the steps, then the control, while the
+# toy has the focus; passes when only the control fired and the toy is still
+# in front on its workspace.
+hold_round() {
+    local pid=$1 what=$2
+    shift 2
+    wl_clear_marks
+    wl_keys "$@" "$CONTROL"
+    # The marks come from commands sway starts: give the last ones a moment.
+    e2e_wait_for 5 marks_are control
+    sleep 0.5
+    e2e_check "$what (marks: $(wl_marks))" marks_are control
+    e2e_check "$what: the workspace stays the same" workspace_is 1
+    e2e_check "$what: the toy stays in front" wl_window_is_in_front "$pid"
+    wl_swaymsg workspace 1 >/dev/null
+}
+
+# ---- One session ----
+
+# play_in_session xwayland|no-xwayland
+play_in_session() {
+    local kind=$1
+    wl_start_sway "$kind" "$SWAY_CONFIG"
+
+    wl_clear_marks
+    wl_keys "${CHORDS[@]}" "$CONTROL"
+    e2e_check "$kind: without the toy every binding fires" e2e_wait_for 5 marks_are "$ALL_MARKS"
+    e2e_check "$kind: without the toy Super+2 switches the workspace" workspace_is 2
+    wl_swaymsg workspace 1 >/dev/null
+    wl_clear_marks
+
+    # Standard input stays open and empty: only the test satisfies the pause.
+    rm -f "$T/input"
+    mkfifo "$T/input"
+    exec 7<>"$T/input"
+    local out=$T/$kind.out started_ns pid
+    started_ns=$(date +%s%N)
+    wl_spawn_in_session "$out" "$TOY" <"$T/input"
+    pid=$E2E_PID
+    if ! e2e_wait_for 20 wl_window_is_in_front "$pid"; then
+        local window
+        window=$(wl_window "$pid")
+        e2e_fail "$kind: the toy's window is not shown fullscreen and focused: ${window:-no window}"
+        sed "s/^/$kind: toy: /" "$out.err" >&2
+        kill -TERM "$pid"
+        e2e_wait_exit "$pid" 10 >/dev/null
+        exec 7>&-
+        wl_stop_compositor
+        return
+    fi
+    echo "$kind: fullscreen and focused $((($(date +%s%N) - started_ns) / 1000000)) ms after the start"
+    e2e_pass "$kind: the toy's window is shown fullscreen and focused"
+    e2e_check "$kind: the window is the toy's own (xdg-shell, app id vorta), not Xwayland's" \
+        wl_window_is_native "$pid"
+    check_screen "$kind: the start-up picture is the one under X11, pixel for pixel" \
+        "$T/startup.rgb" 10
+
+    wl_keys key:Return text:31
+    check_screen "$kind: Enter, 3 and 1 paint what they paint under X11, pixel for pixel" \
+        "$T/keys.rgb" 15
+
+    # Every binding reaches the toy, as keys; the control shows that sway
+    # saw the keys and would have fired any binding not held.
+    hold_round "$pid" "$kind: every binding stays with the toy" "${CHORDS[@]}"
+    # Away to another workspace and back: the toy has the focus again, and
+    # the keyboard with it.
+    wl_swaymsg workspace 2 >/dev/null
+    wl_swaymsg workspace 1 >/dev/null
+    e2e_wait_for 5 wl_window_is_in_front "$pid"
+    hold_round "$pid" "$kind: with the focus back, every binding stays with the toy" "${CHORDS[@]}"
+
+    wl_keys text:???
+    window_is_gone() { wl_window_is_gone "$pid"; }
+    e2e_check "$kind: the quit sequence closes the window" e2e_wait_for 30 window_is_gone
+    sleep 0.3
+    e2e_check "$kind: the help's pause waits for a key" e2e_is_running "$pid"
+    e2e_check "$kind: the first page of the help is shown during the pause" \
+        [ "$(tail -n 2 "$out" | head -n 1)" = "$PROMPT" ]
+    printf 'k' >&7
+    e2e_wait_exit "$pid" 10
+    local code=$?
+    exec 7>&-
+    e2e_check "$kind: the toy exits 0" [ "$code" -eq 0 ]
+    e2e_check "$kind: the toy prints the help" cmp -s "$out" "$T/help.expected"
+    [ -s "$out.err" ] && sed "s/^/$kind: toy: /" "$out.err"
+    wl_stop_compositor
+}
+
+play_in_session xwayland
+play_in_session no-xwayland
+
+# ---- A compositor without a keyboard: weston's headless backend has no seat ----
+
+one_line() { [ "$(wc -l <"$1")" -eq 1 ]; }
+only_stderr_says() { [ -s "$1.err" ] && [ ! -s "$1" ]; }
+x_window_is_shown() {
+    wl_in_session xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" >/dev/null 2>&1
+}
+
+# With Xwayland the toy goes to x11 instead, and says why.
+wl_start_weston xwayland
+wl_spawn_in_session "$T/seatless.out" "$TOY" </dev/null
+pid=$E2E_PID
+e2e_check "no seat, with Xwayland: the toy shows its window through X11" \
+    e2e_wait_for 20 x_window_is_shown
+sleep 0.5
+e2e_check "no seat, with Xwayland: the toy keeps running" e2e_is_running "$pid"
+kill -TERM "$pid"
+e2e_wait_exit "$pid" 10
+code=$?
+e2e_check "no seat, with Xwayland: SIGTERM ends it (exit $code)" [ "$code" -eq 143 ]
+e2e_check "no seat, with Xwayland: stderr says why, stdout stays empty" \
+    only_stderr_says "$T/seatless.out"
+sed 's/^/no seat, with Xwayland: toy: /' "$T/seatless.out.err"
+wl_stop_compositor
+
+# Without it the toy has no display to show on: the failure line, exit 1.
+wl_start_weston no-xwayland
+wl_spawn_in_session "$T/seatless.out" "$TOY" </dev/null
+e2e_wait_exit "$E2E_PID" 20
+code=$?
+e2e_check "no seat, no Xwayland: exit 1, no crash (exit $code)" [ "$code" -eq 1 ]
+e2e_check "no seat, no Xwayland: the failure line on stdout" \
+    [ "$(cat "$T/seatless.out")" = "Could not initialize graphics. Don't you have VGA?" ]
+e2e_check "no seat, no Xwayland: one line on stderr says why" one_line "$T/seatless.out.err"
+sed 's/^/no seat, no Xwayland: toy: /' "$T/seatless.out.err"
+wl_stop_compositor
+
+e2e_finish
