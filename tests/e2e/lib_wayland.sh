@@ -39,6 +39,11 @@ wl_init() {
         chown -R 65534:65534 "$WL_DIR/user"
     fi
     trap wl_cleanup EXIT
+    # Under the sanitizers the toy's leaks are checked in every X11 test. On
+    # Wayland, Mesa's EGL, which SDL loads for every Wayland window and
+    # unloads again before exit, and SDL's Wayland driver leave allocations
+    # behind that no suppression can name once their libraries are gone.
+    if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
     wl_set_environments
     local keyboard
     keyboard=$(e2e_probe_path VORTA_VIRTUAL_KEYBOARD) || exit 2

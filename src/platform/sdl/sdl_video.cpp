@@ -237,6 +237,10 @@ bool sdl_video_open(const IndexedPicture* picture) {
     // and any fullscreen window when it loses the focus.
     SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A fullscreen window has no frame to draw: on compositors that leave
+    // frames to their programs (GNOME's) SDL would otherwise load libdecor and
+    // its plugins, and they write to standard error when they find none.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     if (!open_window()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     on_wayland = video_driver_is_wayland(driver);
