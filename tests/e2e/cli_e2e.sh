@@ -2,6 +2,7 @@
 # The built program from the command line: the help-only run, the run without
 # any display, and the pause of the help screen fed from a pipe, a file, end
 # of file, a closed standard input and a terminal.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 

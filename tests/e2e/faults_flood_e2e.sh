@@ -8,8 +8,10 @@
 # get through it: typed once, right after the keys stop, they end the toy as
 # soon as the response playing then is over. The help's pause then waits for
 # a key of its own, and every tone heard was switched off.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+# shellcheck source=lib_sound.sh
 source "$(dirname "$0")/lib_sound.sh"
 e2e_start_x
 

@@ -7,6 +7,7 @@
 # way out leaves the terminal's settings as they were before the program
 # started. (The pause of a help-only run, fed from a pipe, a file, end of
 # file, a closed input or a terminal, is tested with the command line.)
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_x

@@ -7,6 +7,7 @@
 # still answer, and the quit sequence ends it with exit code 0 and the help
 # screen, leaving no process behind. When the display itself goes away, the
 # toy ends with it.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_x

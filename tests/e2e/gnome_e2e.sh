@@ -1,7 +1,4 @@
 #!/usr/bin/env bash
-# Predicates are called through e2e_wait_for and e2e_check.
-# shellcheck disable=SC2317
-#
 # The toy under GNOME's compositor, headless: mutter alone, and GNOME Shell.
 # Keys come through mutter's remote desktop, as the keys of the ordinary "us"
 # keymap (lib_gnome.sh). Another window is open, so that the compositor's
@@ -16,8 +13,11 @@
 #   GNOME's way to restore them, is a chord a child can hit: the toy's next
 #   key takes them back. (The answer is not kept: no vorta.desktop is
 #   installed here, so every start asks again.)
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=lib_wayland.sh
 source "$(dirname "$0")/lib_wayland.sh"
+# shellcheck source=lib_gnome.sh
 source "$(dirname "$0")/lib_gnome.sh"
 e2e_init "$@"
 wl_init

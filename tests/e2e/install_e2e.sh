@@ -4,6 +4,7 @@
 # and its manual page. Then runs the installed program as a menu starts it:
 # no terminal and standard input at end of file, once with an argument (the
 # help screen only) and once for a play run ended by three question marks.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -27,8 +28,8 @@ e2e_check "section games" [ "$(field Section)" = games ]
 e2e_check "maintainer the VORTA team" [ "$(field Maintainer)" = "The VORTA team" ]
 depends=$(field Depends)
 echo "Depends: $depends"
-e2e_check "no build-time packages in Depends" \
-  bash -c '! grep -Eq -- "-dev\b|cmake|g\+\+|ninja" <<<"$1"' _ "$depends"
+names_no_build_tools() { ! grep -Eq -- '-dev\b|cmake|g\+\+|ninja' <<<"$1"; }
+e2e_check "no build-time packages in Depends" names_no_build_tools "$depends"
 
 root="$E2E_TMP/root"
 dpkg-deb -x "$deb" "$root"
@@ -52,9 +53,9 @@ if [ -f "$entry" ]; then
     validated=$?
     cat "$E2E_TMP/validate.log"
     # Hints are advice; errors and warnings are not.
+    validated_clean() { [ "$1" -eq 0 ] && ! grep -Eq "error:|warning:" "$2"; }
     e2e_check "desktop-file-validate finds no error or warning" \
-      bash -c '[ "$1" -eq 0 ] && ! grep -Eq "error:|warning:" "$2"' _ "$validated" \
-      "$E2E_TMP/validate.log"
+      validated_clean "$validated" "$E2E_TMP/validate.log"
   else
     echo "desktop-file-validate not found: only the keys are checked"
   fi
@@ -75,14 +76,14 @@ png_of_size() {  # the PNG signature, then an IHDR chunk with the width and heig
   [ "${header:0:32}" = 89504e470d0a1a0a0000000d49484452 ] &&
     [ "${header:32:16}" = "$(printf '%08x%08x' "$2" "$2")" ]
 }
+decodes_whole() { identify -regard-warnings -format "%[opaque]" "$1" >/dev/null; }
 for size in 16 32 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/vorta.png"
   e2e_check "icon ${size}x${size} is a PNG of that size" png_of_size "$icon" "$size"
   # Decoded in full where a decoder is at hand: a bad checksum or a broken
   # deflate stream shows here, not in somebody's menu.
   if [ -f "$icon" ] && command -v identify >/dev/null; then
-    e2e_check "icon ${size}x${size} decodes" \
-      bash -c 'identify -regard-warnings -format "%[opaque]" "$1" >/dev/null' _ "$icon"
+    e2e_check "icon ${size}x${size} decodes" decodes_whole "$icon"
   fi
 done
 svg="$root/usr/share/icons/hicolor/scalable/apps/vorta.svg"
@@ -134,8 +135,9 @@ else
   rendered=$?
   cat "$E2E_TMP/man.err" >&2
   # man reports troubles of the page itself (bad requests, lines it cannot set) on stderr.
+  read_without_complaint() { [ "$1" -eq 0 ] && [ ! -s "$2" ]; }
   e2e_check "man -l reads the manual page without complaint" \
-    bash -c '[ "$1" -eq 0 ] && [ ! -s "$2" ]' _ "$rendered" "$E2E_TMP/man.err"
+    read_without_complaint "$rendered" "$E2E_TMP/man.err"
   for heading in NAME SYNOPSIS DESCRIPTION; do
     e2e_check "manual page has $heading" grep -q "^$heading" "$E2E_TMP/page.txt"
   done

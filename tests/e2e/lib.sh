@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers for the end-to-end tests of the built program. Source it from
 # a <name>_e2e.sh script, then call e2e_init "$@" first:
 #
@@ -37,7 +38,7 @@ e2e_init() {
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER
     export SDL_AUDIODRIVER=dummy
     export XDG_RUNTIME_DIR="$E2E_TMP/run"
-    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 e2e_cleanup() {
@@ -148,7 +149,8 @@ e2e_start_x() {
         cat "$E2E_TMP/xvfb.log" >&2
         exit 1
     fi
-    export DISPLAY=":$(head -n 1 "$display_file")"
+    DISPLAY=":$(head -n 1 "$display_file")"
+    export DISPLAY
     if [ "${1:-}" != --no-wm ]; then
         mkdir -p "$E2E_TMP/home"
         HOME="$E2E_TMP/home" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &

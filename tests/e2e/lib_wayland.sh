@@ -140,7 +140,6 @@ wl_stop_compositor() {
 }
 
 # wl_weston_is_up log xwayland|no-xwayland (called through e2e_wait_for)
-# shellcheck disable=SC2317
 wl_weston_is_up() {
     test -S "$WL_DIR/user/run/wayland-weston" && grep -q "launching .*desktop-shell" "$1" &&
         { [ "$2" != xwayland ] || grep -q "xserver listening on display" "$1"; }

@@ -6,6 +6,7 @@
 # sides), in the colours of the palette ramps; a second run of the same keys
 # gives the very same screen.
 # Usage: pictures_e2e.sh <path-to-vorta> <build-dir>
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 E2E_SCREEN_WIDTH=1280

@@ -7,8 +7,10 @@
 # and how long it took from each key until the device reached the first sample
 # of its sound.
 # Usage: sound_e2e.sh <path-to-vorta> <build-dir>
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+# shellcheck source=lib_sound.sh
 source "$(dirname "$0")/lib_sound.sh"
 e2e_start_x
 

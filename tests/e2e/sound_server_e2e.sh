@@ -18,13 +18,15 @@
 # Also prints how long each sound took from its key to the monitor.
 # Usage: sound_server_e2e.sh <path-to-vorta> <build-dir>
 # shellcheck source=lib.sh
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 # shellcheck source=lib_sound.sh
+# shellcheck source=lib_sound.sh
 source "$(dirname "$0")/lib_sound.sh"
 # shellcheck source=lib_sound_server.sh
+# shellcheck source=lib_sound_server.sh
 source "$(dirname "$0")/lib_sound_server.sh"
-# shellcheck disable=SC2119 # e2e_start_x with openbox
 e2e_start_x
 e2e_start_pipewire
 unset SDL_AUDIODRIVER  # the toy picks its driver itself

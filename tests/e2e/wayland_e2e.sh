@@ -1,7 +1,4 @@
 #!/usr/bin/env bash
-# Predicates are called through e2e_wait_for and e2e_check; e2e_start_x takes
-# no arguments from the script.
-# shellcheck disable=SC2317,SC2119
 # The toy in a Wayland session: headless sway, once with Xwayland (DISPLAY and
 # WAYLAND_DISPLAY both set, as every such desktop gives its programs) and once
 # without. Started with the session's own environment the toy shows a window
@@ -12,7 +9,9 @@
 # keyboard for the session with the ordinary "us" keymap
 # (tests/e2e/probes/virtual_keyboard.cpp). Last, a compositor without any
 # keyboard (weston's headless backend) must not crash the toy.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=lib_wayland.sh
 source "$(dirname "$0")/lib_wayland.sh"
 e2e_init "$@"
 wl_init

@@ -3,6 +3,7 @@
 # the screen, hides the pointer, keeps the keyboard against the desktop's
 # shortcuts, ignores close requests, and ends with the quit sequence, the
 # help's pause then taken by a key still pending from the window.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 T=$E2E_TMP
