@@ -7,7 +7,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "start_quietly.h"
 
 namespace {
 Display* display;
@@ -94,15 +95,7 @@ int probe(int argc, char** argv) {
     if (std::strcmp(argv[1], "start") == 0 && argc > 2) {
         const int banner_rows = screen_height / 24;  // the first text row of 25
         const double start = now_ms();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // Its output must not hold the pipe of whoever reads this probe's.
-            const int nowhere = open("/dev/null", O_WRONLY);
-            dup2(nowhere, STDOUT_FILENO);
-            dup2(nowhere, STDERR_FILENO);
-            execv(argv[2], argv + 2);
-            _exit(127);
-        }
+        const pid_t pid = start_quietly(argv + 2);
         while (now_ms() - start < 10000) {
             if (band_has_bright_red(banner_rows)) {
                 std::printf("pid %d first_picture_ms %.1f\n", pid, now_ms() - start);

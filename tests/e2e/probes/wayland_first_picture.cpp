@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "start_quietly.h"
 #include "wayland_screencopy.h"
 
 namespace {
@@ -50,7 +51,8 @@ void on_global(void* data, wl_registry* registry, uint32_t name, const char* int
     auto* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         globals->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && globals->output == nullptr) {
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 &&
+               globals->output == nullptr) {
         globals->output =
             static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
@@ -158,15 +160,7 @@ int watch(wl_display* display, const Globals& globals, char** command) {
         if (!copy_screen(display, globals, copy) || !banner_is_red(copy)) break;
     }
     const double start = now_ms();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Its output must not hold the pipe of whoever reads this probe's.
-        const int nowhere = open("/dev/null", O_WRONLY);
-        dup2(nowhere, STDOUT_FILENO);
-        dup2(nowhere, STDERR_FILENO);
-        execv(command[0], command);
-        _exit(127);
-    }
+    const pid_t pid = start_quietly(command);
     int code = 1;
     while (now_ms() - start < GIVE_UP_MS) {
         if (!copy_screen(display, globals, copy)) break;
