@@ -147,6 +147,9 @@ bool close_audio_device_if_silent(SDL_AudioDeviceID open) {
 constexpr int64_t SILENCE_BEFORE_CLOSING_US = 3000000;
 // A sound still playing out when that time is up is looked at again after this.
 constexpr int64_t CLOSING_RETRY_US = 100000;
+// At the end of the run, the longest wait for the window's thread to let go
+// of SDL's state.
+constexpr auto LONGEST_WAIT_FOR_SDL = std::chrono::milliseconds(500);
 
 struct Keeper {
     // An SDL thread, so that SDL frees what it keeps for the thread (its
@@ -167,7 +170,7 @@ std::atomic<int64_t> last_sound_us{0};  // the latest switch or key press
 std::atomic<bool> device_open{false};
 
 void open_device_now() {
-    const std::lock_guard<std::mutex> alone(sdl_setup_lock());
+    const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
     keeper.device = open_audio_device();
     device_open.store(keeper.device != 0, std::memory_order_release);
     if (keeper.device == 0 && !keeper.failure_said) {
@@ -179,7 +182,7 @@ void open_device_now() {
 int keep_device(void*) {
     // SDL starts the driver on this thread; with no sound server that takes
     // its retries here, not in the program's start.
-    std::unique_lock<std::mutex> alone(sdl_setup_lock());
+    std::unique_lock<std::timed_mutex> alone(sdl_setup_lock());
     if (SDL_AudioInit(nullptr) != 0) {
         may_sound.store(false, std::memory_order_release);
         // SDL's error tells only of the last driver it tried.
@@ -229,7 +232,10 @@ int keep_device(void*) {
     }
     held.unlock();
     if (keeper.device != 0) play_out_last_sound();
-    alone.lock();
+    // A program that exits from inside a change of SDL's state (Xlib exits
+    // when the display's connection breaks) never lets go of the lock; the
+    // process ends all the same.
+    if (!alone.try_lock_for(LONGEST_WAIT_FOR_SDL)) return 0;
     if (keeper.device != 0) {
         SDL_CloseAudioDevice(keeper.device);
         keeper.device = 0;

@@ -14,7 +14,7 @@
 // SDL 2 starts and stops its parts, and keeps its hints, without locks of
 // its own. The window's thread and the sound's thread each hold this lock
 // while they start or stop a part of SDL or change a hint.
-std::mutex& sdl_setup_lock();
+std::timed_mutex& sdl_setup_lock();
 
 // ---- Saying what went wrong (sdl_platform.cpp) ----
 

@@ -109,7 +109,7 @@ void sdl_flush_text() {
 }
 
 bool sdl_open_screen(const IndexedPicture* picture) {
-    const std::lock_guard<std::mutex> alone(sdl_setup_lock());
+    const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
     // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!sdl_video_open(picture)) return false;
@@ -117,7 +117,7 @@ bool sdl_open_screen(const IndexedPicture* picture) {
     return true;
 }
 void sdl_close_screen() {
-    const std::lock_guard<std::mutex> alone(sdl_setup_lock());
+    const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
     sdl_video_close();
 }
 
@@ -167,8 +167,8 @@ const PlatformFace* sdl_platform_face() {
     return &SDL_FACE;
 }
 
-std::mutex& sdl_setup_lock() {
-    static std::mutex lock;
+std::timed_mutex& sdl_setup_lock() {
+    static std::timed_mutex lock;
     return lock;
 }
 
