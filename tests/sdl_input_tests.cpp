@@ -12,6 +12,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_face.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_testing.h"
@@ -76,6 +77,15 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The run's sound starts with the first window, on threads of its own
+        // that read the environment, which these tests change: glibc's
+        // getenv and setenv must not meet. So the sound is ended before the
+        // first test and stays so (a run starts its sound only once).
+        install_platform_face(sdl_platform_face());
+        IndexedPicture first{};
+        ASSERT_TRUE(open_screen(&first));
+        sdl_audio_stop();
+        close_screen();
     }
     void SetUp() override {
         install_platform_face(sdl_platform_face());
