@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# shellcheck source-path=SCRIPTDIR
 # The toy on a real sound server: a PipeWire session of its own (session bus,
 # pipewire, wireplumber, pipewire-pulse) with a null sink as the default
 # output, and the toy in a real window under Xvfb with no audio driver named,
@@ -18,13 +17,10 @@
 # Also prints how long each sound took from its key to the monitor.
 # Usage: sound_server_e2e.sh <path-to-vorta> <build-dir>
 # shellcheck source=lib.sh
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 # shellcheck source=lib_sound.sh
-# shellcheck source=lib_sound.sh
 source "$(dirname "$0")/lib_sound.sh"
-# shellcheck source=lib_sound_server.sh
 # shellcheck source=lib_sound_server.sh
 source "$(dirname "$0")/lib_sound_server.sh"
 e2e_start_x
@@ -119,6 +115,10 @@ play() {
     local recording=$1
     shift
     e2e_record_monitor "$recording"
+    # PipeWire plans its graph again when a stream of another latency joins,
+    # which shows in the recording as a jump: the recorder joins well before
+    # the first key.
+    sleep "$RECORDER_SETTLE_S"
     KEY_NS=()
     local key
     for key in "$@"; do
@@ -154,6 +154,7 @@ wait_for_the_pause() {
 # when the program's thread gets to run, which a machine busy with other work
 # can delay by a millisecond or more.
 LENGTH_TRIES=3
+RECORDER_SETTLE_S=0.5
 check_sounds() {
     local what=$1 recording=$2 after_pause=$3
     shift 3
