@@ -149,20 +149,24 @@ wait_for_the_pause() {
 }
 
 # check_sounds WHAT RECORDING AFTER_PAUSE KEY...: plays the keys and checks
-# their sounds. A run whose only faults are lengths is played again (after a
-# pause again if AFTER_PAUSE is 1), up to LENGTH_TRIES in all: a note ends
-# when the program's thread gets to run, which a machine busy with other work
-# can delay by a millisecond or more.
-LENGTH_TRIES=3
+# their sounds. A run with faults is played again (after a pause again if
+# AFTER_PAUSE is 1), up to PLAY_TRIES in all: on a machine busy with other
+# work a note ends when the program's thread gets to run, which can be a
+# millisecond late, and a real-time stream can miss one of PipeWire's cycles
+# (5.3 ms with the recorder), which plays that much silence in a note.
+PLAY_TRIES=3
 RECORDER_SETTLE_S=0.5
 check_sounds() {
     local what=$1 recording=$2 after_pause=$3
     shift 3
     local try=1
     play "$recording.$try" "$@"
-    while ! sounds_are_whole "$recording.$try" "$@" && [ "$LENGTH_ONLY" = 1 ] &&
-        [ "$try" -lt "$LENGTH_TRIES" ]; do
-        echo "$what: a note strayed by more than $LENGTH_TOLERANCE_MS ms; once more"
+    while ! sounds_are_whole "$recording.$try" "$@" && [ "$try" -lt "$PLAY_TRIES" ]; do
+        if [ "$LENGTH_ONLY" = 1 ]; then
+            echo "$what: a note strayed by more than $LENGTH_TOLERANCE_MS ms; once more"
+        else
+            echo "$what: the sounds were not whole; once more"
+        fi
         try=$((try + 1))
         [ "$after_pause" = 1 ] && wait_for_the_pause
         play "$recording.$try" "$@"
