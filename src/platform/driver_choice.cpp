@@ -9,8 +9,11 @@ constexpr const char* WAYLAND_DRIVER = "wayland";
 constexpr const char* X11_DRIVER = "x11";
 
 // An OpenGL ES 2 renderer loads less of Mesa than a desktop OpenGL one.
-constexpr const char* OWN_FRAMEBUFFER_FIRST[] = {"0", "opengles2", "1", nullptr};
-constexpr const char* TEXTURE_FRAMEBUFFER_ONLY[] = {"opengles2", "1", nullptr};
+constexpr const char* ANY_TEXTURE_FRAMEBUFFER = "1";
+constexpr const char* OWN_FRAMEBUFFER_FIRST[] = {OWN_FRAMEBUFFER, GLES2_TEXTURE_FRAMEBUFFER,
+                                                 ANY_TEXTURE_FRAMEBUFFER, nullptr};
+constexpr const char* TEXTURE_FRAMEBUFFER_ONLY[] = {GLES2_TEXTURE_FRAMEBUFFER,
+                                                    ANY_TEXTURE_FRAMEBUFFER, nullptr};
 
 bool is_set(const char* value) {
     return value != nullptr && *value != '\0';
@@ -45,6 +48,10 @@ VideoDriverList choose_video_drivers(const char* asked, const char* wayland_disp
 
 bool video_driver_is_wayland(const char* name) {
     return strcasecmp(name, WAYLAND_DRIVER) == 0;
+}
+
+bool video_driver_is_x11(const char* name) {
+    return strcasecmp(name, X11_DRIVER) == 0;
 }
 
 const char* const* window_framebuffer_choices(const char* driver) {

@@ -33,6 +33,15 @@ VideoDriverList choose_video_drivers(const char* asked, const char* wayland_disp
 // surface exists only when backed by a texture of a renderer.
 bool video_driver_is_wayland(const char* name);
 
+// Whether `name` is SDL's x11 driver: on a Wayland desktop that means Xwayland.
+bool video_driver_is_x11(const char* name);
+
+// Values of SDL_HINT_FRAMEBUFFER_ACCELERATION: the driver's own framebuffer,
+// and a texture of the OpenGL ES 2 renderer, whose window needs a GL context
+// of that kind from the start.
+inline constexpr const char* OWN_FRAMEBUFFER = "0";
+inline constexpr const char* GLES2_TEXTURE_FRAMEBUFFER = "opengles2";
+
 // How the window's surface may be backed on `driver`, best first, as values of
 // SDL_HINT_FRAMEBUFFER_ACCELERATION: the driver's own framebuffer ("0"),
 // which is light, then a texture of the OpenGL ES 2 renderer, then of any

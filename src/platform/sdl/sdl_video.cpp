@@ -89,8 +89,8 @@ bool open_window_on(const char* driver, const char* framebuffer) {
     // A texture framebuffer needs an OpenGL window of the renderer's kind;
     // made otherwise, SDL would make the window again at its first surface,
     // and on Wayland the new one loses its fullscreen state.
-    const bool texture_backed = std::strcmp(framebuffer, "0") != 0;
-    if (std::strcmp(framebuffer, "opengles2") == 0) {
+    const bool texture_backed = std::strcmp(framebuffer, OWN_FRAMEBUFFER) != 0;
+    if (std::strcmp(framebuffer, GLES2_TEXTURE_FRAMEBUFFER) == 0) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -245,7 +245,7 @@ bool sdl_video_open(const IndexedPicture* picture) {
     const char* driver = SDL_GetCurrentVideoDriver();
     on_wayland = video_driver_is_wayland(driver);
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    if (strcasecmp(driver, "x11") == 0 && wayland_display != nullptr && *wayland_display != '\0') {
+    if (video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0') {
         sdl_report("x11", "through Xwayland the desktop's shortcuts are not held back");
     }
 
