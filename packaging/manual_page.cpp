@@ -1,6 +1,7 @@
 // Writes the manual page, section 6, whose description is the help screen as
 // the program prints it: the text comes from show_help itself, run on the
-// headless machine, so the page can never drift from the program.
+// headless machine, so the page can never drift from the program. Its
+// copyright line is LICENSE's.
 //
 // Usage: vorta_manual_page <output.6>
 #include <cstdio>
@@ -79,6 +80,16 @@ std::string manual_page(const std::string& help) {
         page += roff_line(line) + "\n";
     }
     page += ".fi\n";
+    page += ".SH COPYRIGHT\n";
+    page += roff_line(VORTA_COPYRIGHT) + ".\n";
+    page += ".PP\n";
+    page +=
+        "VORTA is free software under the MIT licence: anyone may use, copy, change\n"
+        "and pass it on, with or without charge, as long as the copyright line\n"
+        "above and the licence go with every copy. It comes as it is, without\n"
+        "warranty of any kind. The licence in full is the file\n"
+        ".I copyright\n"
+        "among VORTA's documents (share/doc/vorta where it is installed).\n";
     return page;
 }
 

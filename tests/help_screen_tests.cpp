@@ -65,6 +65,31 @@ TEST_F(HelpScreen, NoticeFollowsThePauseInTenLines) {
     EXPECT_EQ(notice.back(), '\n');
 }
 
+// The seven lines of terms say what LICENSE says (the MIT licence), under the
+// one rights holder that LICENSE names.
+TEST_F(HelpScreen, NoticeGrantsWhatTheLicenceGrants) {
+    headless_push_key('x');
+    show_help();
+    const std::string& output = headless_output();
+    const std::string copyright = "copyright (C) the VORTA developers.";
+    const std::size_t copyright_at = output.find(copyright);
+    ASSERT_NE(copyright_at, std::string::npos);
+    std::string terms = output.substr(copyright_at + copyright.size());
+    EXPECT_EQ(lines_of(terms).size(), 9u) << "the rest of its line, an empty one and seven";
+    for (char& c : terms) {
+        if (c == '\n') c = ' ';
+    }
+    for (const char* says :
+         {"use, copy, change and pass on VORTA freely", "keeps the copyright line above",
+          "without warranty of any kind", "the VORTA developers cannot be held liable"}) {
+        EXPECT_NE(terms.find(says), std::string::npos) << says;
+    }
+    // What no free licence says, and a second name for the rights holder.
+    for (const char* never : {"unchanged", "no money", "VORTA team"}) {
+        EXPECT_EQ(terms.find(never), std::string::npos) << never;
+    }
+}
+
 TEST_F(HelpScreen, FitsAnEightyColumnScreenWithoutTabs) {
     headless_push_key('x');
     show_help();

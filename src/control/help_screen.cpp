@@ -37,17 +37,18 @@ constexpr const char* HELP_PROMPT =
     "Press any key to continue.\n"
     "\n";
 
+// The terms say in plain words what the MIT licence in LICENSE says.
 constexpr const char* HELP_NOTICE =
     "\n"
-    "VORTA.EXE version 1.0, copyright (C) the VORTA team.\n"
+    "VORTA.EXE version 1.0, copyright (C) the VORTA developers.\n"
     "\n"
-    "You may copy VORTA and give it to anyone, as long as you pass it on whole\n"
-    "and unchanged and take no money for it beyond the cost of the copy.\n"
-    "The pictures and sounds that VORTA makes are yours and your child's to\n"
-    "keep, show and share as you like, without asking anyone.\n"
-    "VORTA comes without warranty of any kind: you use it at your own risk,\n"
-    "and the VORTA team cannot be held liable for anything it does or fails\n"
-    "to do. Please keep an eye on small children at the keyboard.\n";
+    "You may use, copy, change and pass on VORTA freely, for any purpose, with\n"
+    "or without charge, as long as every copy keeps the copyright line above\n"
+    "and these terms. The pictures and sounds that VORTA makes are yours and\n"
+    "your child's to keep, show and share as you like, without asking anyone.\n"
+    "VORTA comes as it is, without warranty of any kind: you use it at your own\n"
+    "risk, and the VORTA developers cannot be held liable for anything it does\n"
+    "or fails to do. Please keep an eye on small children at the keyboard.\n";
 }  // namespace
 
 void show_help() {

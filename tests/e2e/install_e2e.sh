@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Packs the build as a .deb, unpacks it into a scratch root and checks that a
-# desktop would find everything there: the program, its menu entry, its icons
-# and its manual page. Then runs the installed program as a menu starts it:
+# Packs the build as a .deb, has Debian's checker look at it, unpacks it into
+# a scratch root and checks that a desktop and a software centre would find
+# everything there: the program, its menu entry, its AppStream metadata, its
+# icons, its manual page, its licence and changelog. Then runs the installed program as a menu starts it:
 # no terminal and standard input at end of file, once with an argument (the
 # help screen only) and once for a play run ended by three question marks.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+
+not_grep() { ! grep -q "$@"; }
 
 # ---- The package ----
 if ! cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$E2E_TMP/pack" \
@@ -24,12 +27,25 @@ deb=${debs[0]}
 
 field() { dpkg-deb -f "$deb" "$1"; }
 e2e_check "package name vorta" [ "$(field Package)" = vorta ]
-e2e_check "section games" [ "$(field Section)" = games ]
-e2e_check "maintainer the VORTA team" [ "$(field Maintainer)" = "The VORTA team" ]
+# Not games: that section's programs go to /usr/games, off root's PATH.
+e2e_check "section education" [ "$(field Section)" = education ]
+e2e_check "maintainer is a name and an address" \
+  grep -Eqx '[^<>]+ <[^<>@ ]+@[^<> ]+>' <<<"$(field Maintainer)"
 depends=$(field Depends)
 echo "Depends: $depends"
 names_no_build_tools() { ! grep -Eq -- '-dev\b|cmake|g\+\+|ninja' <<<"$1"; }
 e2e_check "no build-time packages in Depends" names_no_build_tools "$depends"
+
+# Errors and warnings of Debian's checker fail the test; its informational
+# and pedantic tags are shown.
+if command -v lintian >/dev/null; then
+  lintian --pedantic --info --display-experimental "$deb" >"$E2E_TMP/lintian.log" 2>&1
+  grep -v 'running with root privileges' "$E2E_TMP/lintian.log"
+  e2e_check "lintian finds no error or warning" \
+    not_grep -E '^[EW]: ' "$E2E_TMP/lintian.log"
+else
+  echo "lintian not found: the package is not checked by it"
+fi
 
 root="$E2E_TMP/root"
 dpkg-deb -x "$deb" "$root"
@@ -45,6 +61,22 @@ fi
 build_files=$(find "$root" -path '*/include/*' -o -name '*.a' -o -name '*.cmake')
 e2e_check "no headers, archives or CMake files in the package" [ -z "$build_files" ]
 
+# ---- Licence and changelog ----
+# One rights holder everywhere: LICENSE's, in the copyright file, the help
+# screen (below) and the manual page.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+holder=$(sed -n 's/^Copyright (c) [0-9]* //p' "$source_dir/LICENSE")
+echo "rights holder: $holder"
+e2e_check "LICENSE names the rights holder" [ -n "$holder" ]
+copyright="$root/usr/share/doc/vorta/copyright"
+e2e_check "copyright file in the machine-readable format" \
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright"
+e2e_check "copyright file names LICENSE's rights holder" \
+  grep -Eqx "Copyright: [0-9]+ $holder" "$copyright"
+changelog="$root/usr/share/doc/vorta/changelog.gz"
+e2e_check "changelog's last entry is the package's version" \
+  grep -q "^vorta ($(field Version))" < <(gzip -dc "$changelog")
+
 # ---- Menu entry ----
 entry="$root/usr/share/applications/vorta.desktop"
 if [ -f "$entry" ]; then
@@ -52,9 +84,8 @@ if [ -f "$entry" ]; then
     desktop-file-validate "$entry" >"$E2E_TMP/validate.log" 2>&1
     validated=$?
     cat "$E2E_TMP/validate.log"
-    # Hints are advice; errors and warnings are not.
-    validated_clean() { [ "$1" -eq 0 ] && ! grep -Eq "error:|warning:" "$2"; }
-    e2e_check "desktop-file-validate finds no error or warning" \
+    validated_clean() { [ "$1" -eq 0 ] && [ ! -s "$2" ]; }
+    e2e_check "desktop-file-validate finds nothing, not even a hint" \
       validated_clean "$validated" "$E2E_TMP/validate.log"
   else
     echo "desktop-file-validate not found: only the keys are checked"
@@ -62,11 +93,36 @@ if [ -f "$entry" ]; then
   for line in Type=Application Name=VORTA Exec=vorta Terminal=false Icon=vorta; do
     e2e_check "desktop entry has $line" grep -qx "$line" "$entry"
   done
-  e2e_check "desktop entry under Education and KidsGame" \
-    grep -Eq '^Categories=(.*;)?Education;(.*;)?KidsGame;' "$entry"
+  e2e_check "desktop entry under Game and KidsGame" \
+    grep -Eq '^Categories=(.*;)?Game;(.*;)?KidsGame;' "$entry"
   e2e_check "desktop entry has a Comment" grep -Eq '^Comment=.+' "$entry"
 else
   e2e_fail "usr/share/applications/vorta.desktop is in the package"
+fi
+
+# ---- AppStream metadata ----
+metainfo="$root/usr/share/metainfo/vorta.metainfo.xml"
+if [ ! -f "$metainfo" ]; then
+  e2e_fail "usr/share/metainfo/vorta.metainfo.xml is in the package"
+elif command -v appstreamcli >/dev/null; then
+  # The tree, so that the desktop entry it launches and the icon are looked
+  # at too. The one warning allowed: the component id is not a reversed
+  # domain name, as the project has no web address of its own.
+  appstreamcli validate-tree --no-net "$root" >"$E2E_TMP/appstream.log" 2>&1
+  cat "$E2E_TMP/appstream.log"
+  e2e_check "appstreamcli finds no error and no warning but the id's" \
+    not_grep -Ev '^ *([IP]: |W: vorta:[0-9]+: cid-desktopapp-is-not-rdns )' \
+    < <(grep -E '^ *[EWIP]: ' "$E2E_TMP/appstream.log")
+  e2e_check "appstreamcli read the metadata" grep -q 'vorta.metainfo.xml' "$E2E_TMP/appstream.log"
+else
+  echo "appstreamcli not found: the metadata is not validated"
+fi
+if [ -f "$metainfo" ]; then
+  for line in '<id>vorta</id>' '<launchable type="desktop-id">vorta.desktop</launchable>' \
+    '<project_license>MIT</project_license>' '<metadata_license>CC0-1.0</metadata_license>' \
+    "<developer_name>$holder</developer_name>" '<binary>vorta</binary>'; do
+    e2e_check "metadata has $line" grep -qF -- "$line" "$metainfo"
+  done
 fi
 
 # ---- Icons ----
@@ -104,6 +160,7 @@ e2e_check "help-only run ends with exit code 1" [ "$status" -eq 1 ]
 e2e_check "help-only run shows the instructions" grep -q 'Type three question marks' "$help"
 # What follows the pause must not be lost when no key can ever come.
 e2e_check "help-only run shows the notice after the pause" grep -q 'VORTA.EXE version' "$help"
+e2e_check "the notice names LICENSE's rights holder" grep -qF "copyright (C) $holder." "$help"
 [ -s "$help.err" ] && { echo "its standard error:"; cat "$help.err"; }
 
 # ---- A play run as the menu starts it: no argument, no terminal, stdin at end of file ----
@@ -125,9 +182,9 @@ else
 fi
 
 # ---- Manual page: readable, and the same text as the help screen ----
-page="$root/usr/share/man/man6/vorta.6"
+page="$root/usr/share/man/man6/vorta.6.gz"
 if [ ! -f "$page" ]; then
-  e2e_fail "usr/share/man/man6/vorta.6 is in the package"
+  e2e_fail "usr/share/man/man6/vorta.6.gz is in the package"
 elif ! command -v man >/dev/null; then
   echo "man not found: the manual page is not rendered"
 else
@@ -150,6 +207,9 @@ else
   done < <(squeeze "$help" | grep -v '^Press any key')
   [ -s "$help" ] || missing=1
   e2e_check "manual page holds the help screen" [ "$missing" -eq 0 ]
+  e2e_check "manual page's COPYRIGHT names LICENSE's rights holder" \
+    grep -qF "Copyright (c) $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")." \
+    "$E2E_TMP/page.lines"
 fi
 
 e2e_finish
