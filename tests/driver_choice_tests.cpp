@@ -28,7 +28,8 @@ TEST(DriverChoice, TheSessionDecidesUnlessSdlVideodriverIsSet) {
         {"a Wayland session alone", nullptr, "wayland-0", nullptr, {"wayland"}},
         {"an X11 session", nullptr, nullptr, ":0", {"x11"}},
         {"an X11 session, WAYLAND_DISPLAY empty", nullptr, "", ":0", {"x11"}},
-        {"no session: SDL's own order", nullptr, nullptr, nullptr, {""}},
+        {"no session: none, not SDL's own order", nullptr, nullptr, nullptr, {}},
+        {"no session, both empty", nullptr, "", "", {}},
         {"asked for: always wins", "x11", "wayland-0", ":0", {"x11"}},
         {"asked for a list, empty items skipped",
          "wayland,,dummy,",
@@ -43,6 +44,22 @@ TEST(DriverChoice, TheSessionDecidesUnlessSdlVideodriverIsSet) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(names(choose_video_drivers(c.asked, c.wayland_display, c.x11_display)),
                   c.expected);
+    }
+}
+
+TEST(DriverChoice, WithoutADriverTheReasonNamesWhatIsMissing) {
+    const struct {
+        const char* asked;
+        const char* why;
+    } cases[] = {
+        {nullptr, "no graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set"},
+        {"", "no graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set"},
+        {",,", "SDL_VIDEODRIVER names no driver"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked == nullptr ? "unset" : c.asked);
+        EXPECT_EQ(choose_video_drivers(c.asked, nullptr, nullptr).count, 0);
+        EXPECT_STREQ(why_no_video_driver(c.asked), c.why);
     }
 }
 

@@ -42,8 +42,12 @@ VideoDriverList choose_video_drivers(const char* asked, const char* wayland_disp
     }
     if (is_set(wayland_display)) add(list, WAYLAND_DRIVER, std::strlen(WAYLAND_DRIVER));
     if (is_set(x11_display)) add(list, X11_DRIVER, std::strlen(X11_DRIVER));
-    if (list.count == 0) add(list, "", 0);
     return list;
+}
+
+const char* why_no_video_driver(const char* asked) {
+    return is_set(asked) ? "SDL_VIDEODRIVER names no driver"
+                         : "no graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set";
 }
 
 bool video_driver_is_wayland(const char* name) {

@@ -12,14 +12,15 @@
 // gets SDL's wayland driver first: through Xwayland an X keyboard grab holds
 // only inside Xwayland, and the compositor's shortcuts would still take the
 // window away from the toy. x11 comes second, where Xwayland or an X server
-// is there.
+// is there. Without either none is tried: SDL's own order would still try
+// its wayland driver (on the default socket, writing its own complaints to
+// standard error) and end on drivers that show nothing to anyone.
 
 inline constexpr int MAX_VIDEO_DRIVERS = 8;
 inline constexpr std::size_t VIDEO_DRIVER_NAME_BYTES = 32;
 
 struct VideoDriverList {
     int count;
-    // An empty name leaves the choice to SDL's own order.
     char names[MAX_VIDEO_DRIVERS][VIDEO_DRIVER_NAME_BYTES];
 };
 
@@ -28,6 +29,10 @@ struct VideoDriverList {
 // long for a driver's are left out.
 VideoDriverList choose_video_drivers(const char* asked, const char* wayland_display,
                                      const char* x11_display);
+
+// Why choose_video_drivers chose none, given the same `asked`: the reason the
+// toy gives on standard error.
+const char* why_no_video_driver(const char* asked);
 
 // SDL 2.26's wayland driver has no window framebuffer of its own: its window
 // surface exists only when backed by a texture of a renderer.

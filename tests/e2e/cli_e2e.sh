@@ -45,10 +45,18 @@ e2e_check "the help run does not touch the display" cmp -s "$T/nodisplay_help.ou
 
 # ---- No display at all: exactly the failure line, exit code 1 ----
 printf '%s\n' "$FAILURE_LINE" >"$T/failure.expected"
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$VORTA" </dev/null >"$T/failure.out" 2>/dev/null
+# Without XDG_RUNTIME_DIR too, as over ssh: a video driver that was tried
+# anyway would add lines of its own to standard error.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$VORTA" </dev/null \
+    >"$T/failure.out" 2>"$T/failure.err"
 code=$?
 e2e_check "no display exits 1" [ "$code" -eq 1 ]
 e2e_check "no display prints exactly the failure line" cmp -s "$T/failure.out" "$T/failure.expected"
+echo "vorta: no window: no graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set" \
+    >"$T/failure.err.expected"
+e2e_check "no display says why in one line of its own on standard error" \
+    cmp -s "$T/failure.err" "$T/failure.err.expected"
+[ -s "$T/failure.err" ] && { echo "its standard error:"; cat "$T/failure.err"; }
 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:31999 "$VORTA" </dev/null >"$T/dead.out" 2>/dev/null
 code=$?
 e2e_check "an unreachable display exits 1 with the failure line" \

@@ -1,5 +1,3 @@
-#include <strings.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -40,13 +38,6 @@ void note_failure(const char* why, const char* detail = nullptr) {
     }
 }
 
-// Without any display SDL still starts "successfully" on a driver that shows
-// nothing to anyone; that counts as no display unless it was asked for by name.
-bool shows_nothing(const char* driver) {
-    return driver == nullptr || strcasecmp(driver, "offscreen") == 0 ||
-           strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "evdev") == 0;
-}
-
 // SDL's wayland start would crash on a compositor without a keyboard seat.
 bool wayland_may_start() {
     WaylandOffer offer{};
@@ -64,20 +55,15 @@ bool wayland_may_start() {
     return true;
 }
 
-// Starts SDL's video on `driver` (empty: SDL's own choice) with the window
-// surface backed as `framebuffer` says, and opens the window; false, with
-// SDL's video shut down again, unless the window has a surface to draw on.
+// Starts SDL's video on `driver` with the window surface backed as
+// `framebuffer` says, and opens the window; false, with SDL's video shut down
+// again, unless the window has a surface to draw on.
 bool open_window_on(const char* driver, const char* framebuffer) {
     // Both are read when the video starts and at the window's first surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, framebuffer);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         note_failure("the video driver did not start", SDL_GetError());
-        return false;
-    }
-    if (*driver == '\0' && shows_nothing(SDL_GetCurrentVideoDriver())) {
-        note_failure("no graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     // The window starts as large as the desktop, so that it covers the
@@ -118,9 +104,10 @@ bool open_window_on(const char* driver, const char* framebuffer) {
 // Tries the session's drivers in turn, each with its ways of backing the
 // window's surface; says on standard error why a driver was passed over.
 bool open_window() {
-    const VideoDriverList drivers = choose_video_drivers(
-        std::getenv("SDL_VIDEODRIVER"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
-    note_failure("SDL_VIDEODRIVER names no driver");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const VideoDriverList drivers =
+        choose_video_drivers(asked, std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    note_failure(why_no_video_driver(asked));
     for (int i = 0; i < drivers.count; ++i) {
         const char* driver = drivers.names[i];
         bool opened = false;
