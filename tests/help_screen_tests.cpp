@@ -19,12 +19,17 @@ std::vector<std::string> lines_of(const std::string& text) {
 class HelpScreen : public ::testing::Test {
 protected:
     void SetUp() override { headless_reset(); }
+
+    // The whole help screen, its pause answered by one key.
+    static const std::string& shown_help() {
+        headless_push_key('x');
+        show_help();
+        return headless_output();
+    }
 };
 
 TEST_F(HelpScreen, FirstPageTakesTwentyThreeLinesAndEndsWithThePrompt) {
-    headless_push_key('x');
-    show_help();
-    const std::string& output = headless_output();
+    const std::string& output = shown_help();
     const std::string prompt = "\nPress any key to continue.\n\n";
     const std::size_t pause = output.find(prompt);
     ASSERT_NE(pause, std::string::npos);
@@ -51,9 +56,7 @@ TEST_F(HelpScreen, FirstPageTakesTwentyThreeLinesAndEndsWithThePrompt) {
 }
 
 TEST_F(HelpScreen, NoticeFollowsThePauseInTenLines) {
-    headless_push_key('x');
-    show_help();
-    const std::string& output = headless_output();
+    const std::string& output = shown_help();
     const std::string prompt = "Press any key to continue.\n\n";
     const std::string notice = output.substr(output.find(prompt) + prompt.size());
     const std::vector<std::string> lines = lines_of(notice);
@@ -68,9 +71,7 @@ TEST_F(HelpScreen, NoticeFollowsThePauseInTenLines) {
 // The seven lines of terms say what LICENSE says (the MIT licence), under the
 // one rights holder that LICENSE names.
 TEST_F(HelpScreen, NoticeGrantsWhatTheLicenceGrants) {
-    headless_push_key('x');
-    show_help();
-    const std::string& output = headless_output();
+    const std::string& output = shown_help();
     const std::string copyright = "copyright (C) the VORTA developers.";
     const std::size_t copyright_at = output.find(copyright);
     ASSERT_NE(copyright_at, std::string::npos);
@@ -91,9 +92,7 @@ TEST_F(HelpScreen, NoticeGrantsWhatTheLicenceGrants) {
 }
 
 TEST_F(HelpScreen, FitsAnEightyColumnScreenWithoutTabs) {
-    headless_push_key('x');
-    show_help();
-    for (const std::string& line : lines_of(headless_output())) {
+    for (const std::string& line : lines_of(shown_help())) {
         EXPECT_LE(line.size(), 76u) << line;
         EXPECT_EQ(line.find('\t'), std::string::npos) << line;
     }

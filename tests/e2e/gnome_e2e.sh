@@ -21,10 +21,9 @@ source "$(dirname "$0")/lib_wayland.sh"
 source "$(dirname "$0")/lib_gnome.sh"
 e2e_init "$@"
 wl_init
+TOY=$(wl_install_toy)
 T=$E2E_TMP
 PROMPT="Press any key to continue."
-"$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
-TOY=$(wl_install_binary "$VORTA")
 
 # mutter's own shortcuts in GNOME's settings: to the other window, to the
 # next workspace (twice), minimise, close, the window menu, moving the
@@ -73,13 +72,7 @@ check_escaped() {
 # the help's pause takes a byte, and the toy exits 0 with the whole help.
 check_held() {
     e2e_check "$1: ??? after them ends the toy" e2e_wait_for 30 first_page_shown "$2"
-    printf 'k' >&7
-    e2e_wait_exit "$E2E_PID" 10
-    local code=$?
-    exec 7>&-
-    e2e_check "$1: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
-    e2e_check "$1: the toy prints the help" cmp -s "$2" "$T/help.expected"
-    sed "s/^/$1: toy: /" "$2.err"
+    wl_check_help_ends "$1" "$E2E_PID" "$2"
 }
 
 # ---- mutter ----

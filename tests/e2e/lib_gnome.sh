@@ -66,13 +66,7 @@ gn_start() {
         MUTTER_DEBUG=focus,window-state "$program" --headless --wayland "${options[@]}" \
         --virtual-monitor "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" --wayland-display=wayland-gnome \
         </dev/null >"$GN_LOG" 2>&1 &
-    WL_COMPOSITOR_PID=$!
-    e2e_track "$WL_COMPOSITOR_PID"
-    if ! e2e_wait_for 30 test -S "$run/wayland-gnome"; then
-        echo "$program did not start:" >&2
-        tail -n 20 "$GN_LOG" >&2
-        exit 1
-    fi
+    wl_compositor_started $! "$program" "$GN_LOG" 30 test -S "$run/wayland-gnome"
     WL_WAYLAND_DISPLAY=wayland-gnome
     if [ "$2" = xwayland ]; then
         e2e_wait_for 20 grep -q "Using public X11 display" "$GN_LOG" ||

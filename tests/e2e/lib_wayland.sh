@@ -4,7 +4,7 @@
 #
 #   source "$(dirname "$0")/lib_wayland.sh"
 #   wl_init                        # WL_DIR, readable by the session's user; WL_MARKS
-#   toy=$(wl_install_binary "$VORTA")
+#   toy=$(wl_install_toy)          # the toy where the session's user may run it
 #   wl_start_sway xwayland "$config_lines"   # or no-xwayland
 #   wl_keys chord:super+Return text:ab sleep:300   # on the session's one keyboard
 #   wl_window_is_in_front "$pid"
@@ -48,6 +48,41 @@ wl_init() {
     local keyboard
     keyboard=$(e2e_probe_path VORTA_VIRTUAL_KEYBOARD) || exit 2
     WL_KEYBOARD=$(wl_install_binary "$keyboard")
+}
+
+# wl_install_toy: wl_install_binary for the built toy, after wl_init; and
+# $E2E_TMP/help.expected, the help screen the toy prints.
+wl_install_toy() {
+    "$VORTA" help </dev/null >"$E2E_TMP/help.expected" 2>/dev/null
+    wl_install_binary "$VORTA"
+}
+
+# wl_check_help_ends what pid output-file: the toy, its standard input a
+# fifo held open on descriptor 7, waits in the help's pause; a byte there
+# ends it, and it must exit 0 with the whole help. Closes descriptor 7.
+wl_check_help_ends() {
+    printf 'k' >&7
+    e2e_wait_exit "$2" 10
+    local code=$?
+    exec 7>&-
+    e2e_check "$1: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
+    e2e_check "$1: the toy prints the help" cmp -s "$3" "$E2E_TMP/help.expected"
+    if [ -s "$3.err" ]; then sed "s/^/$1: toy: /" "$3.err"; fi
+}
+
+# wl_compositor_started pid name log seconds test...: keeps the compositor
+# just started in the background as WL_COMPOSITOR_PID, to be ended at exit,
+# and waits until the test passes; if it does not, the script ends with the
+# end of the compositor's log.
+wl_compositor_started() {
+    WL_COMPOSITOR_PID=$1
+    local name=$2 log=$3 seconds=$4
+    shift 4
+    e2e_track "$WL_COMPOSITOR_PID"
+    e2e_wait_for "$seconds" "$@" && return 0
+    echo "$name did not start:" >&2
+    tail -n 20 "$log" >&2
+    exit 1
 }
 
 wl_cleanup() {
@@ -107,13 +142,7 @@ wl_start_sway() {
     chmod 644 "$config"
     "${WL_USER_ENV[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$config" </dev/null >"$E2E_TMP/sway.log" 2>&1 &
-    WL_COMPOSITOR_PID=$!
-    e2e_track "$WL_COMPOSITOR_PID"
-    if ! e2e_wait_for 20 test -s "$env_file"; then
-        echo "sway did not start:" >&2
-        tail -n 20 "$E2E_TMP/sway.log" >&2
-        exit 1
-    fi
+    wl_compositor_started $! sway "$E2E_TMP/sway.log" 20 test -s "$env_file"
     WL_WAYLAND_DISPLAY=$(sed -n 's/^WAYLAND_DISPLAY=//p' "$env_file")
     WL_X_DISPLAY=$(sed -n 's/^DISPLAY=//p' "$env_file")
     WL_SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' "$env_file")
@@ -154,13 +183,7 @@ wl_start_weston() {
     "${WL_USER_ENV[@]}" weston --backend=headless-backend.so --socket=wayland-weston \
         --width="$E2E_SCREEN_WIDTH" --height="$E2E_SCREEN_HEIGHT" "${options[@]}" \
         </dev/null >"$log" 2>&1 &
-    WL_COMPOSITOR_PID=$!
-    e2e_track "$WL_COMPOSITOR_PID"
-    if ! e2e_wait_for 20 wl_weston_is_up "$log" "$1"; then
-        echo "weston did not start:" >&2
-        tail -n 20 "$log" >&2
-        exit 1
-    fi
+    wl_compositor_started $! weston "$log" 20 wl_weston_is_up "$log" "$1"
     WL_WAYLAND_DISPLAY=wayland-weston
     WL_X_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
     wl_set_environments

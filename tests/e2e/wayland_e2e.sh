@@ -15,10 +15,9 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 e2e_init "$@"
 wl_init
+TOY=$(wl_install_toy)
 T=$E2E_TMP
 PROMPT="Press any key to continue."
-"$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
-TOY=$(wl_install_binary "$VORTA")
 
 # ---- The pictures the toy shows under X11 (Xvfb and openbox, same size) ----
 
@@ -162,13 +161,7 @@ play_in_session() {
     e2e_check "$kind: the help's pause waits for a key" e2e_is_running "$pid"
     e2e_check "$kind: the first page of the help is shown during the pause" \
         [ "$(tail -n 2 "$out" | head -n 1)" = "$PROMPT" ]
-    printf 'k' >&7
-    e2e_wait_exit "$pid" 10
-    local code=$?
-    exec 7>&-
-    e2e_check "$kind: the toy exits 0" [ "$code" -eq 0 ]
-    e2e_check "$kind: the toy prints the help" cmp -s "$out" "$T/help.expected"
-    [ -s "$out.err" ] && sed "s/^/$kind: toy: /" "$out.err"
+    wl_check_help_ends "$kind" "$pid" "$out"
     wl_stop_compositor
 }
 

@@ -16,6 +16,8 @@
 
 #include <wayland-client.h>
 
+#include "wayland_request.h"
+
 struct zwlr_screencopy_manager_v1;
 struct zwlr_screencopy_frame_v1;
 
@@ -60,27 +62,23 @@ inline const wl_interface zwlr_screencopy_manager_v1_interface = {
 
 inline zwlr_screencopy_frame_v1* zwlr_screencopy_manager_v1_capture_output(
     zwlr_screencopy_manager_v1* manager, int32_t overlay_cursor, wl_output* output) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(manager);
-    return reinterpret_cast<zwlr_screencopy_frame_v1*>(
-        wl_proxy_marshal_flags(proxy, 0, &zwlr_screencopy_frame_v1_interface,
-                               wl_proxy_get_version(proxy), 0, nullptr, overlay_cursor, output));
+    return reinterpret_cast<zwlr_screencopy_frame_v1*>(wayland_request(
+        manager, 0, &zwlr_screencopy_frame_v1_interface, 0, nullptr, overlay_cursor, output));
 }
 
 inline void zwlr_screencopy_frame_v1_add_listener(zwlr_screencopy_frame_v1* frame,
                                                   const zwlr_screencopy_frame_v1_listener* listener,
                                                   void* data) {
-    wl_proxy_add_listener(reinterpret_cast<wl_proxy*>(frame),
-                          reinterpret_cast<void (**)(void)>(const_cast<zwlr_screencopy_frame_v1_listener*>(listener)),
-                          data);
+    wl_proxy_add_listener(
+        reinterpret_cast<wl_proxy*>(frame),
+        reinterpret_cast<void (**)(void)>(const_cast<zwlr_screencopy_frame_v1_listener*>(listener)),
+        data);
 }
 
 inline void zwlr_screencopy_frame_v1_copy(zwlr_screencopy_frame_v1* frame, wl_buffer* buffer) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(frame);
-    wl_proxy_marshal_flags(proxy, 0, nullptr, wl_proxy_get_version(proxy), 0, buffer);
+    wayland_request(frame, 0, nullptr, 0, buffer);
 }
 
 inline void zwlr_screencopy_frame_v1_destroy(zwlr_screencopy_frame_v1* frame) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(frame);
-    wl_proxy_marshal_flags(proxy, 1, nullptr, wl_proxy_get_version(proxy),
-                           WL_MARSHAL_FLAG_DESTROY);
+    wayland_request(frame, 1, nullptr, WL_MARSHAL_FLAG_DESTROY);
 }

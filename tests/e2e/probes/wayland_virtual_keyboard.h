@@ -15,6 +15,8 @@
 
 #include <wayland-client.h>
 
+#include "wayland_request.h"
+
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
 
@@ -41,35 +43,25 @@ inline const wl_interface zwp_virtual_keyboard_manager_v1_interface = {
 
 inline zwp_virtual_keyboard_v1* zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
     zwp_virtual_keyboard_manager_v1* manager, wl_seat* seat) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(manager);
     return reinterpret_cast<zwp_virtual_keyboard_v1*>(
-        wl_proxy_marshal_flags(proxy, 0, &zwp_virtual_keyboard_v1_interface,
-                               wl_proxy_get_version(proxy), 0, seat, nullptr));
+        wayland_request(manager, 0, &zwp_virtual_keyboard_v1_interface, 0, seat, nullptr));
 }
 
 inline void zwp_virtual_keyboard_v1_keymap(zwp_virtual_keyboard_v1* keyboard, uint32_t format,
                                            int fd, uint32_t size) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(keyboard);
-    wl_proxy_marshal_flags(proxy, 0, nullptr, wl_proxy_get_version(proxy), 0, format, fd, size);
+    wayland_request(keyboard, 0, nullptr, 0, format, fd, size);
 }
 
 inline void zwp_virtual_keyboard_v1_key(zwp_virtual_keyboard_v1* keyboard, uint32_t time_ms,
                                         uint32_t key, uint32_t state) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(keyboard);
-    wl_proxy_marshal_flags(proxy, 1, nullptr, wl_proxy_get_version(proxy), 0, time_ms, key,
-                           state);
+    wayland_request(keyboard, 1, nullptr, 0, time_ms, key, state);
 }
 
-inline void zwp_virtual_keyboard_v1_modifiers(zwp_virtual_keyboard_v1* keyboard,
-                                              uint32_t depressed, uint32_t latched,
-                                              uint32_t locked, uint32_t group) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(keyboard);
-    wl_proxy_marshal_flags(proxy, 2, nullptr, wl_proxy_get_version(proxy), 0, depressed,
-                           latched, locked, group);
+inline void zwp_virtual_keyboard_v1_modifiers(zwp_virtual_keyboard_v1* keyboard, uint32_t depressed,
+                                              uint32_t latched, uint32_t locked, uint32_t group) {
+    wayland_request(keyboard, 2, nullptr, 0, depressed, latched, locked, group);
 }
 
 inline void zwp_virtual_keyboard_v1_destroy(zwp_virtual_keyboard_v1* keyboard) {
-    auto* proxy = reinterpret_cast<wl_proxy*>(keyboard);
-    wl_proxy_marshal_flags(proxy, 3, nullptr, wl_proxy_get_version(proxy),
-                           WL_MARSHAL_FLAG_DESTROY);
+    wayland_request(keyboard, 3, nullptr, WL_MARSHAL_FLAG_DESTROY);
 }
