@@ -87,6 +87,9 @@ int16_t sdl_read_key() {
         // each response is still seen, as it was on the VGA at once.
         sdl_video_show_if_changed();
         while (!sdl_input_take_key(code)) {
+            // Before every wait: the last pump or wake may have found the
+            // display gone, and the next wait would never end.
+            display_connection_check();
             SDL_Event event;
             if (SDL_WaitEvent(&event) != 0) {
                 sdl_input_handle_event(event);
@@ -113,11 +116,13 @@ bool sdl_open_screen(const IndexedPicture* picture) {
     // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!sdl_video_open(picture)) return false;
+    display_connection_watch();
     if (!run_started) start_run();
     return true;
 }
 void sdl_close_screen() {
     const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
+    display_connection_forget();
     sdl_video_close();
 }
 
@@ -136,6 +141,7 @@ void sdl_pass_time_until(int32_t target_ms) {
     for (;;) {
         if (sdl_video_is_open()) {
             sdl_input_pump();
+            display_connection_check();
             sdl_video_show_if_changed();
         }
         const int64_t remaining_us = target_us - monotonic_us();
