@@ -53,9 +53,10 @@ bool has_sound_card() {
 // shuts down.
 void end_of_run() {
     sdl_audio_stop();
-    // A run that ends with the window still open ends because the connection
-    // to the display broke (Xlib then exits the program): shutting SDL down
-    // would wait for an answer from the dead display for ever.
+    // A run that ends here with the window still open ends because the
+    // connection to the display broke before it was watched (Xlib's own
+    // handler then exits the program; a watched one ends it without exit
+    // handlers): shutting SDL down would wait for the dead display for ever.
     if (sdl_video_is_open()) return;
     SDL_Quit();
 }
