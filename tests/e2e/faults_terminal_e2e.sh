@@ -3,10 +3,11 @@
 # from a real terminal (a pty made by script(1)): after the window has gone,
 # the pause of the help screen holds the terminal raw; SIGINT sent to it does
 # not count as the key, a key typed in the terminal does; SIGTERM and SIGHUP
-# end the program at once at the pause, SIGTERM also during play, and every
-# way out leaves the terminal's settings as they were before the program
-# started. (The pause of a help-only run, fed from a pipe, a file, end of
-# file, a closed input or a terminal, is tested with the command line.)
+# end the program at once at the pause, SIGTERM also during play, so does the
+# desktop going away during play, and every way out leaves the terminal's
+# settings as they were before the program started. (The pause of a
+# help-only run, fed from a pipe, a file, end of file, a closed input or a
+# terminal, is tested with the command line.)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -104,6 +105,21 @@ if start_in_pty "$dir"; then
     e2e_check "SIGTERM during play takes the window with it" e2e_wait_for 5 no_window
 else
     e2e_fail "SIGTERM: the toy starts in a terminal"
+fi
+
+# The desktop going away during play (an X server of its own, killed): exit
+# status 1, the terminal as it was.
+e2e_start_x --no-wm
+x_server=${E2E_PIDS[-1]}
+dir="$E2E_TMP/pty_desktop_gone"
+if start_in_pty "$dir"; then
+    kill -KILL "$x_server"
+    e2e_wait_for 10 test -s "$dir/after.txt"
+    e2e_check "the desktop going away during play ends the program, exit status 1" ended_by "$dir" 1
+    e2e_check "the desktop going away during play leaves the terminal as it was" \
+        terminal_restored "$dir"
+else
+    e2e_fail "desktop gone: the toy starts in a terminal"
 fi
 
 e2e_finish

@@ -5,8 +5,8 @@
 # regaining the focus, and a machine without any sound device. In every case
 # nothing happens that the child could notice: the toy stays in front, keys
 # still answer, and the quit sequence ends it with exit code 0 and the help
-# screen, leaving no process behind. When the display itself goes away, the
-# toy ends with it.
+# screen, leaving no process behind. (The display itself going away is
+# desktop_gone_e2e.sh.)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -112,23 +112,6 @@ if wid=$(e2e_wait_window); then
     quit_and_check "$toy" "$output" "without a sound device"
 else
     e2e_fail "without a sound device the window still appears"
-fi
-
-# ---- The display going away: the X server ends (a logout, a crash) ----
-# The toy ends too, with exit code 1, rather than hang on the dead connection.
-e2e_start_x --no-wm
-x_server=${E2E_PIDS[-1]}
-e2e_spawn "$E2E_TMP/display_lost.txt" </dev/null "$VORTA"
-toy=$E2E_PID
-if e2e_wait_window >/dev/null; then
-    sleep 0.5  # waiting for a key
-    kill -TERM "$x_server"
-    e2e_wait_exit "$toy" 5
-    code=$?
-    e2e_check "the display going away ends the toy within 5 s, exit code 1 (got $code)" \
-        [ "$code" = 1 ]
-else
-    e2e_fail "the window appears on the second X server"
 fi
 
 e2e_finish

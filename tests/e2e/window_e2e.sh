@@ -113,7 +113,8 @@ e2e_check "a pending key satisfies the pause: exit 0" [ "$code" -eq 0 ]
 e2e_check "a pending key satisfies the pause: the whole help" \
     cmp -s "$T/pending.out" "$T/help.expected"
 
-# SIGTERM and SIGHUP end the toy at once, window and all.
+# SIGTERM and SIGHUP end the toy at once, window and all, and silently: they
+# are the system's ordinary ways to end a program, not faults.
 for signal in TERM HUP; do
     start_toy "$T/$signal.out"
     kill -"$signal" "$E2E_PID"
@@ -121,6 +122,7 @@ for signal in TERM HUP; do
     code=$?
     exec 7>&-
     e2e_check "SIG$signal ends the toy at once" [ "$code" -eq $((128 + $(kill -l "$signal"))) ]
+    e2e_check "SIG$signal ends it silently" [ ! -s "$T/$signal.out" ] && [ ! -s "$T/$signal.out.err" ]
 done
 
 e2e_finish

@@ -35,6 +35,9 @@ void sdl_video_close();
 
 bool sdl_video_is_open();
 
+// One of the toy's windows (the first), nullptr while none is open.
+SDL_Window* sdl_video_first_window();
+
 // Shows the picture if it changed since it was last shown.
 void sdl_video_show_if_changed();
 
@@ -56,6 +59,20 @@ struct WaylandOffer {
 // Asks the compositor of WAYLAND_DISPLAY what it offers, on a connection of
 // its own; false when there is no compositor to ask.
 bool look_at_wayland_compositor(WaylandOffer& offer);
+
+// ---- The display connection (display_connection.cpp) ----
+
+// Watches the connection of the window just opened: should the desktop go
+// away under it, the program ends, saying so on standard error, with the
+// exit status of a start that found no display, without the help screen.
+void display_connection_watch();
+
+// Before the window closes and SDL's video lets go of the connection.
+void display_connection_forget();
+
+// Ends the program, as display_connection_watch() says, if the connection was
+// found broken. Costs no system call: the waits ask after every wake.
+void display_connection_check();
 
 // ---- Keys (sdl_input.cpp) ----
 
@@ -81,3 +98,7 @@ void terminal_prepare_signals();
 // Ctrl+C not counting; otherwise one byte. 0 at once at end of file or when
 // standard input is closed.
 int16_t terminal_read_key();
+
+// Puts the terminal's settings back if the pause left it raw; safe in a
+// signal handler.
+void terminal_restore();

@@ -53,9 +53,10 @@ bool has_sound_card() {
 // shuts down.
 void end_of_run() {
     sdl_audio_stop();
-    // A run that ends with the window still open ends because the connection
-    // to the display broke (Xlib then exits the program): shutting SDL down
-    // would wait for an answer from the dead display for ever.
+    // A run that ends here with the window still open ends because the
+    // connection to the display broke before it was watched (Xlib's own
+    // handler then exits the program; a watched one ends it without exit
+    // handlers): shutting SDL down would wait for the dead display for ever.
     if (sdl_video_is_open()) return;
     SDL_Quit();
 }
@@ -87,6 +88,9 @@ int16_t sdl_read_key() {
         // each response is still seen, as it was on the VGA at once.
         sdl_video_show_if_changed();
         while (!sdl_input_take_key(code)) {
+            // Before every wait: the last pump or wake may have found the
+            // display gone, and the next wait would never end.
+            display_connection_check();
             SDL_Event event;
             if (SDL_WaitEvent(&event) != 0) {
                 sdl_input_handle_event(event);
@@ -113,11 +117,13 @@ bool sdl_open_screen(const IndexedPicture* picture) {
     // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!sdl_video_open(picture)) return false;
+    display_connection_watch();
     if (!run_started) start_run();
     return true;
 }
 void sdl_close_screen() {
     const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
+    display_connection_forget();
     sdl_video_close();
 }
 
@@ -136,6 +142,7 @@ void sdl_pass_time_until(int32_t target_ms) {
     for (;;) {
         if (sdl_video_is_open()) {
             sdl_input_pump();
+            display_connection_check();
             sdl_video_show_if_changed();
         }
         const int64_t remaining_us = target_us - monotonic_us();

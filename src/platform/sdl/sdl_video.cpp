@@ -297,3 +297,7 @@ void sdl_video_key_pressed() {
     SDL_SetWindowKeyboardGrab(window, SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
 }
+
+SDL_Window* sdl_video_first_window() {
+    return window;
+}

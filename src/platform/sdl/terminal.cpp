@@ -22,7 +22,7 @@ volatile sig_atomic_t terminal_changed = 0;
 // SIGTERM and SIGHUP (logout, shutdown, a parent's kill) end the program at
 // once, as they would without a handler, but not with the terminal left raw.
 extern "C" void end_on_signal(int signal_number) {
-    if (terminal_changed != 0) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    terminal_restore();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);  // delivered as soon as this handler returns
 }
@@ -79,6 +79,10 @@ int16_t read_terminal_key(const termios& settings) {
     return key;
 }
 }  // namespace
+
+void terminal_restore() {
+    if (terminal_changed != 0) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+}
 
 void terminal_prepare_signals() {
     std::signal(SIGINT, SIG_IGN);
