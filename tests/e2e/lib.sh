@@ -237,3 +237,24 @@ e2e_probe_path() {
 # An X client that tells whether the pointer shows and sends a window the
 # close request its close button would send.
 e2e_probe() { "$(e2e_probe_path VORTA_X_PROBE)" "$@"; }
+
+# ---- Pictures that settle ----
+
+# e2e_x_shot file: the X server's whole screen as raw 8-bit RGB.
+e2e_x_shot() { xwd -root -silent | convert xwd:- "rgb:$1"; }
+
+# e2e_settle take-shot file: takes shots a second apart (take-shot file
+# writes one) until two are the same; the last is left in file.
+e2e_settle() {
+    local take=$1 file=$2
+    "$take" "$file.before"
+    for _ in $(seq 20); do
+        sleep 1
+        "$take" "$file"
+        cmp -s "$file" "$file.before" && return 0
+        mv "$file" "$file.before"
+    done
+    return 1
+}
+
+e2e_is_black() { cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
