@@ -18,7 +18,6 @@ source "$(dirname "$0")/lib_kwin.sh"
 e2e_init "$@"
 wl_init
 T=$E2E_TMP
-PROMPT="Press any key to continue."
 XWAYLAND_LINE="vorta: x11: through Xwayland the desktop's shortcuts may not be held back"
 "$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
 TOY=$(wl_install_binary "$VORTA")
@@ -52,7 +51,6 @@ window_is_x11() {
     jq -e --argjson x11 "$2" '.x11 == $x11 and .resourceClass == "vorta"' \
         <<<"$(kw_window "$1")" >/dev/null
 }
-first_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$PROMPT" ]; }
 
 # play kind [variable=value...]: one run of the toy in the session.
 play() {
@@ -105,14 +103,7 @@ play() {
     wl_keys text:???
     window_is_gone() { kw_window_is_gone "$pid"; }
     e2e_check "$kind: the quit sequence closes the window" e2e_wait_for 30 window_is_gone
-    e2e_check "$kind: the first page of the help is shown during the pause" \
-        e2e_wait_for 5 first_page_shown "$out"
-    printf 'k' >&7
-    e2e_wait_exit "$pid" 10
-    local code=$?
-    exec 7>&-
-    e2e_check "$kind: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
-    e2e_check "$kind: the toy prints the help" cmp -s "$out" "$T/help.expected"
+    e2e_end_with_help "$kind" "$pid" "$out" "$T/help.expected"
     if [ "$x11" = true ]; then
         e2e_check "$kind: standard error says only that the shortcuts may not be held back" \
             [ "$(cat "$out.err")" = "$XWAYLAND_LINE" ]

@@ -258,3 +258,23 @@ e2e_settle() {
 }
 
 e2e_is_black() { cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
+
+# ---- The end of a play run ----
+
+E2E_HELP_PROMPT="Press any key to continue."
+e2e_help_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$E2E_HELP_PROMPT" ]; }
+
+# e2e_end_with_help what pid output-file expected-help: after the quit
+# sequence the help's first page waits for a key; a byte into descriptor 7
+# (the write end of the toy's standard input, closed here) takes it, and the
+# toy exits 0 having printed the whole help.
+e2e_end_with_help() {
+    e2e_check "$1: ??? ends the play with the help's first page" \
+        e2e_wait_for 30 e2e_help_page_shown "$3"
+    printf 'k' >&7
+    e2e_wait_exit "$2" 10
+    local code=$?
+    exec 7>&-
+    e2e_check "$1: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
+    e2e_check "$1: the toy prints the help" cmp -s "$3" "$4"
+}

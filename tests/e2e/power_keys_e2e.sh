@@ -12,7 +12,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 T=$E2E_TMP
-PROMPT="Press any key to continue."
 "$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
 e2e_start_x
 
@@ -69,8 +68,6 @@ start_toy() {
     fi
 }
 
-first_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$PROMPT" ]; }
-
 # play_through what output-file: keys that paint, then the quit sequence and
 # a key for the help's pause; checks that the toy ends as usual.
 play_through() {
@@ -78,13 +75,7 @@ play_through() {
     e2e_type 31
     e2e_check "$1: the toy plays on" e2e_is_running "$E2E_PID"
     e2e_type '???'
-    e2e_check "$1: ??? ends the play" e2e_wait_for 20 first_page_shown "$2"
-    printf 'k' >&7
-    e2e_wait_exit "$E2E_PID" 10
-    local code=$?
-    exec 7>&-
-    e2e_check "$1: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
-    e2e_check "$1: the toy prints the help" cmp -s "$2" "$T/help.expected"
+    e2e_end_with_help "$1" "$E2E_PID" "$2" "$T/help.expected"
 }
 
 # stop_toy what signal code: the toy ends by the signal, with the code.
