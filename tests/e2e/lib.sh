@@ -237,3 +237,44 @@ e2e_probe_path() {
 # An X client that tells whether the pointer shows and sends a window the
 # close request its close button would send.
 e2e_probe() { "$(e2e_probe_path VORTA_X_PROBE)" "$@"; }
+
+# ---- Pictures that settle ----
+
+# e2e_x_shot file: the X server's whole screen as raw 8-bit RGB.
+e2e_x_shot() { xwd -root -silent | convert xwd:- "rgb:$1"; }
+
+# e2e_settle take-shot file: takes shots a second apart (take-shot file
+# writes one) until two are the same; the last is left in file.
+e2e_settle() {
+    local take=$1 file=$2
+    "$take" "$file.before"
+    for _ in $(seq 20); do
+        sleep 1
+        "$take" "$file"
+        cmp -s "$file" "$file.before" && return 0
+        mv "$file" "$file.before"
+    done
+    return 1
+}
+
+e2e_is_black() { cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
+
+# ---- The end of a play run ----
+
+E2E_HELP_PROMPT="Press any key to continue."
+e2e_help_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$E2E_HELP_PROMPT" ]; }
+
+# e2e_end_with_help what pid output-file expected-help: after the quit
+# sequence the help's first page waits for a key; a byte into descriptor 7
+# (the write end of the toy's standard input, closed here) takes it, and the
+# toy exits 0 having printed the whole help.
+e2e_end_with_help() {
+    e2e_check "$1: ??? ends the play with the help's first page" \
+        e2e_wait_for 30 e2e_help_page_shown "$3"
+    printf 'k' >&7
+    e2e_wait_exit "$2" 10
+    local code=$?
+    exec 7>&-
+    e2e_check "$1: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
+    e2e_check "$1: the toy prints the help" cmp -s "$3" "$4"
+}

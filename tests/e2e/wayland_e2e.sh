@@ -21,24 +21,6 @@ PROMPT="Press any key to continue."
 
 # ---- The pictures the toy shows under X11 (Xvfb and openbox, same size) ----
 
-x_shot() { xwd -root -silent | convert xwd:- "rgb:$1"; }
-
-# settle take-shot file: takes shots a second apart until two are the same;
-# the last is left in file.
-settle() {
-    local take=$1 file=$2
-    "$take" "$file.before"
-    for _ in $(seq 20); do
-        sleep 1
-        "$take" "$file"
-        cmp -s "$file" "$file.before" && return 0
-        mv "$file" "$file.before"
-    done
-    return 1
-}
-
-is_black() { cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
-
 e2e_start_x
 e2e_spawn "$T/x11.out" </dev/null "$VORTA"
 x_pid=$E2E_PID
@@ -46,13 +28,13 @@ if ! wid=$(e2e_wait_window) || ! e2e_wait_for 10 e2e_window_is_in_front "$wid"; 
     echo "no window under X11 to take the pictures from" >&2
     exit 1
 fi
-if ! settle x_shot "$T/startup.rgb" || is_black "$T/startup.rgb"; then
+if ! e2e_settle e2e_x_shot "$T/startup.rgb" || e2e_is_black "$T/startup.rgb"; then
     e2e_fail "X11: the start-up picture does not settle"
 fi
 # Enter clears the banner, 3 paints stripes and 1 a letter.
 e2e_key Return
 e2e_type 31
-if ! settle x_shot "$T/keys.rgb" || cmp -s "$T/keys.rgb" "$T/startup.rgb"; then
+if ! e2e_settle e2e_x_shot "$T/keys.rgb" || cmp -s "$T/keys.rgb" "$T/startup.rgb"; then
     e2e_fail "X11: the picture of the keys does not settle"
 fi
 kill -TERM "$x_pid"

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/driver_choice.h"
+#include "platform/sdl/logind_lock.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_face.h"
@@ -52,6 +53,7 @@ bool has_sound_card() {
 // At the end of the run, however it ends: the last sound plays out and SDL
 // shuts down.
 void end_of_run() {
+    logind_lock_stop();
     sdl_audio_stop();
     // A run that ends here with the window still open ends because the
     // connection to the display broke before it was watched (Xlib's own
@@ -61,9 +63,11 @@ void end_of_run() {
     SDL_Quit();
 }
 
-// The play run begins with the window; the sound starts beside it.
+// The play run begins with the window; the sound and the lock on the
+// machine's power keys start beside it.
 void start_run() {
     run_started = true;
+    logind_lock_start();
     const char* asked = std::getenv("SDL_AUDIODRIVER");
     if (asked == nullptr || *asked == '\0') {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, audio_driver_order(has_sound_card()));

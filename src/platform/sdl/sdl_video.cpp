@@ -233,7 +233,7 @@ bool sdl_video_open(const IndexedPicture* picture) {
     on_wayland = video_driver_is_wayland(driver);
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     if (video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0') {
-        sdl_report("x11", "through Xwayland the desktop's shortcuts are not held back");
+        sdl_report("x11", "through Xwayland the desktop's shortcuts may not be held back");
     }
 
     SDL_ShowCursor(SDL_DISABLE);

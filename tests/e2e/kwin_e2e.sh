@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The toy under KWin, headless, with Xwayland: once natively (the session's
+# own environment, so SDL's wayland driver) and once through Xwayland
+# (SDL_VIDEODRIVER=x11). Each time the toy shows its start-up picture
+# fullscreen and in front, pixel for pixel as under X11 (Xvfb and openbox);
+# KWin's twelve shortcuts (lib_kwin.sh), which fire without the toy, stay
+# with it, and Enter and a letter after each still reach it; the quit
+# sequence ends it with the help and exit 0. Through Xwayland KWin honours
+# the X keyboard grab, so the shortcuts are held there too, while the toy
+# says on standard error that they may not be. Keys come through KWin's fake
+# input (tests/e2e/probes/kwin_fake_keys.cpp).
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+# shellcheck source=lib_wayland.sh
+source "$(dirname "$0")/lib_wayland.sh"
+# shellcheck source=lib_kwin.sh
+source "$(dirname "$0")/lib_kwin.sh"
+e2e_init "$@"
+wl_init
+T=$E2E_TMP
+XWAYLAND_LINE="vorta: x11: through Xwayland the desktop's shortcuts may not be held back"
+"$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
+TOY=$(wl_install_binary "$VORTA")
+
+# ---- The start-up picture under X11 (Xvfb and openbox, same size) ----
+
+e2e_start_x
+e2e_spawn "$T/x11.out" </dev/null "$VORTA"
+if ! wid=$(e2e_wait_window) || ! e2e_wait_for 10 e2e_window_is_in_front "$wid"; then
+    echo "no window under X11 to take the picture from" >&2
+    exit 1
+fi
+if ! e2e_settle e2e_x_shot "$T/startup.rgb" || e2e_is_black "$T/startup.rgb"; then
+    e2e_fail "X11: the start-up picture does not settle"
+fi
+kill -TERM "$E2E_PID"
+e2e_wait_exit "$E2E_PID" 10 >/dev/null
+unset DISPLAY
+
+# ---- KWin ----
+
+kw_start xwayland
+ALL_MARKS=$(printf '%s\n' "${KW_SHORTCUT_MARKS[@]}" | sort | paste -sd' ' -)
+marks_are() { [ "$(kw_marks)" = "$1" ]; }
+screen_is() { kw_shot "$T/kwin.rgb" && cmp -s "$T/kwin.rgb" "$1"; }
+screen_is_black() { kw_shot "$T/kwin.rgb" && e2e_is_black "$T/kwin.rgb"; }
+screen_is_not_black() { ! screen_is_black; }
+# window_is_x11 pid true|false
+# shellcheck disable=SC2016  # $x11 is jq's
+window_is_x11() {
+    jq -e --argjson x11 "$2" '.x11 == $x11 and .resourceClass == "vorta"' \
+        <<<"$(kw_window "$1")" >/dev/null
+}
+
+# play kind [variable=value...]: one run of the toy in the session.
+play() {
+    local kind=$1 out=$T/$1.out pid
+    shift
+    kw_clear_marks
+    wl_keys "${KW_SHORTCUT_CHORDS[@]}"
+    e2e_check "$kind: without the toy every shortcut fires" e2e_wait_for 5 marks_are "$ALL_MARKS"
+
+    # Standard input stays open and empty: only the test satisfies the pause.
+    rm -f "$T/input"
+    mkfifo "$T/input"
+    exec 7<>"$T/input"
+    wl_spawn_in_session "$out" env "$@" "$TOY" <"$T/input"
+    pid=$E2E_PID
+    if ! e2e_wait_for 20 kw_window_is_in_front "$pid"; then
+        e2e_fail "$kind: the toy's window is not shown fullscreen and in front: $(kw_window "$pid")"
+        sed "s/^/$kind: toy: /" "$out.err" >&2
+        kill -TERM "$pid"
+        e2e_wait_exit "$pid" 10 >/dev/null
+        exec 7>&-
+        return
+    fi
+    e2e_pass "$kind: the toy's window is shown fullscreen and in front"
+    local x11=false
+    [ "$kind" = xwayland ] && x11=true
+    local whose="the toy's own"
+    [ "$x11" = true ] && whose="Xwayland's"
+    e2e_check "$kind: the window is $whose" window_is_x11 "$pid" "$x11"
+    e2e_check "$kind: the start-up picture is the one under X11, pixel for pixel" \
+        e2e_wait_for 15 screen_is "$T/startup.rgb"
+
+    # After each shortcut Enter clears the screen and 1 paints a letter:
+    # both reached the toy.
+    kw_clear_marks
+    local chord reached=0
+    for chord in "${KW_SHORTCUT_CHORDS[@]}"; do
+        wl_keys "$chord" key:Return
+        e2e_wait_for 10 screen_is_black || { e2e_fail "$kind: Enter after $chord" && continue; }
+        wl_keys text:1
+        e2e_wait_for 10 screen_is_not_black || { e2e_fail "$kind: 1 after $chord" && continue; }
+        reached=$((reached + 1))
+    done
+    e2e_check "$kind: Enter and 1 after each of the ${#KW_SHORTCUT_CHORDS[@]} shortcuts reach the toy" \
+        [ "$reached" -eq "${#KW_SHORTCUT_CHORDS[@]}" ]
+    sleep 0.5
+    e2e_check "$kind: every shortcut stays with the toy (marks: $(kw_marks))" marks_are ""
+    e2e_check "$kind: the toy stays in front" kw_window_is_in_front "$pid"
+
+    wl_keys text:???
+    window_is_gone() { kw_window_is_gone "$pid"; }
+    e2e_check "$kind: the quit sequence closes the window" e2e_wait_for 30 window_is_gone
+    e2e_end_with_help "$kind" "$pid" "$out" "$T/help.expected"
+    if [ "$x11" = true ]; then
+        e2e_check "$kind: standard error says only that the shortcuts may not be held back" \
+            [ "$(cat "$out.err")" = "$XWAYLAND_LINE" ]
+    fi
+    [ -s "$out.err" ] && sed "s/^/$kind: toy: /" "$out.err"
+}
+
+play native
+play xwayland SDL_VIDEODRIVER=x11
+wl_stop_compositor
+
+e2e_finish
