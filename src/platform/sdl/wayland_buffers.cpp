@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -14,10 +15,11 @@ namespace {
 constexpr int XRGB8888_BYTES = 4;
 // wl_shm pools are sized in a signed 32-bit integer.
 constexpr std::size_t MAX_POOL_BYTES = INT32_MAX;
-// When even the last buffer is held, the compositor is given this many
-// waits of this long to release one before the picture waits for later.
-constexpr int RELEASE_WAITS = 10;
-constexpr int RELEASE_WAIT_MS = 10;
+// How long to wait for the compositor to let go of a buffer: about a frame
+// (60 Hz) before a third buffer is made, and up to 100 ms once all are made,
+// before the picture is left for the next show.
+constexpr int FRAME_WAIT_MS = 20;
+constexpr int LAST_BUFFER_WAIT_MS = 100;
 
 void released(void* data, wl_buffer*) {
     static_cast<WaylandBuffer*>(data)->busy = false;
@@ -99,9 +101,9 @@ int free_buffer(const WaylandSurfaceBuffers& record) {
     return -1;
 }
 
-// A buffer to draw into: a free one; else one more, after a round trip has
-// shown that the compositor really holds them all; else the first one the
-// compositor lets go of within a short wait. -1 when none.
+// A buffer to draw into: a free one; else the first one the compositor lets
+// go of within a short wait; else one more, up to MAX_WAYLAND_BUFFERS. -1
+// when none: the compositor holds every one.
 int buffer_to_draw(WaylandSurfaceBuffers& record, int width_px, int height_px) {
     take_events(record, 0);
     int chosen = free_buffer(record);
@@ -115,21 +117,26 @@ int buffer_to_draw(WaylandSurfaceBuffers& record, int width_px, int height_px) {
             ++made;
         }
     }
-    if (unused >= 0) {
-        // A buffer just committed is often released once the compositor has
-        // taken the commit; only then is a new one worth its memory.
-        if (made > 0) {
-            wl_display_roundtrip_queue(record.display, record.queue);
-            chosen = free_buffer(record);
-            if (chosen >= 0) return chosen;
+    // The first buffer stays on the screen until a second replaces it.
+    if (made >= 2) {
+        // A compositor lets go of the buffer it showed before once it has
+        // taken the new one, or once it has drawn its next frame with it: a
+        // round trip and a frame's wait, before a buffer more is worth its
+        // memory (33 MB at 3840 x 2160).
+        wl_display_roundtrip_queue(record.display, record.queue);
+        const auto until =
+            std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(unused >= 0 ? FRAME_WAIT_MS : LAST_BUFFER_WAIT_MS);
+        for (;;) {
+            if ((chosen = free_buffer(record)) >= 0) return chosen;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            take_events(record, static_cast<int>(left.count()));
         }
-        return make_buffer(record, record.buffers[unused], width_px, height_px) ? unused : -1;
     }
-    for (int wait = 0; wait < RELEASE_WAITS && chosen < 0; ++wait) {
-        take_events(record, RELEASE_WAIT_MS);
-        chosen = free_buffer(record);
-    }
-    return chosen;
+    if (unused < 0) return -1;
+    return make_buffer(record, record.buffers[unused], width_px, height_px) ? unused : -1;
 }
 
 // The record as before its window had any: a window's record is big, and
