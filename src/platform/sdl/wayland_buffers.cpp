@@ -186,6 +186,15 @@ bool wayland_buffers_attach(WaylandSurfaceBuffers& record, SDL_Window* window) {
         wayland_buffers_release(record);
         return false;
     }
+    // The first buffer now, so that a window that could never show a
+    // picture (and would never be mapped) is given up at once.
+    int width_px = 0, height_px = 0;
+    SDL_GetWindowSizeInPixels(window, &width_px, &height_px);
+    if (!make_buffer(record, record.buffers[0], width_px, height_px)) {
+        SDL_SetError("no shared memory for a picture of %d x %d pixels", width_px, height_px);
+        wayland_buffers_release(record);
+        return false;
+    }
     return true;
 }
 

@@ -42,8 +42,8 @@ struct WaylandSurfaceBuffers {
 };
 
 // Binds wl_shm on a queue of our own for `window`, a window of SDL's wayland
-// driver; false, with the record empty again and the reason in SDL's error,
-// when it cannot.
+// driver, and makes its first buffer; false, with the record empty again and
+// the reason in SDL's error, when it cannot.
 bool wayland_buffers_attach(WaylandSurfaceBuffers& record, SDL_Window* window);
 
 // Draws `picture` into a free buffer of `width_px` x `height_px` (the
