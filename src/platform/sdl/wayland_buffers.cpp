@@ -122,7 +122,9 @@ int buffer_to_draw(WaylandSurfaceBuffers& record, int width_px, int height_px) {
         // A compositor lets go of the buffer it showed before once it has
         // taken the new one, or once it has drawn its next frame with it: a
         // round trip and a frame's wait, before a buffer more is worth its
-        // memory (33 MB at 3840 x 2160).
+        // memory (33 MB at 3840 x 2160). sway 1.7 keeps both of a pair
+        // committed within a few milliseconds of each other (as the banner's
+        // first pictures are) until a later commit.
         wl_display_roundtrip_queue(record.display, record.queue);
         const auto until =
             std::chrono::steady_clock::now() +
