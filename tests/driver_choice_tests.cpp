@@ -63,7 +63,7 @@ TEST(DriverChoice, WithoutADriverTheReasonNamesWhatIsMissing) {
     }
 }
 
-TEST(DriverChoice, OnlyWaylandGoesStraightToATextureFramebuffer) {
+TEST(DriverChoice, WaylandNeverAsksForATextureFramebuffer) {
     auto choices = [](const char* driver) {
         std::vector<std::string> result;
         for (const char* const* c = window_framebuffer_choices(driver); *c != nullptr; ++c) {
@@ -71,8 +71,8 @@ TEST(DriverChoice, OnlyWaylandGoesStraightToATextureFramebuffer) {
         }
         return result;
     };
-    EXPECT_EQ(choices("wayland"), (std::vector<std::string>{"opengles2", "1"}));
-    EXPECT_EQ(choices("Wayland"), (std::vector<std::string>{"opengles2", "1"}));
+    EXPECT_EQ(choices("wayland"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(choices("Wayland"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(choices("x11"), (std::vector<std::string>{"0", "opengles2", "1"}));
     EXPECT_EQ(choices(""), (std::vector<std::string>{"0", "opengles2", "1"}));
 }

@@ -12,8 +12,8 @@ constexpr const char* X11_DRIVER = "x11";
 constexpr const char* ANY_TEXTURE_FRAMEBUFFER = "1";
 constexpr const char* OWN_FRAMEBUFFER_FIRST[] = {OWN_FRAMEBUFFER, GLES2_TEXTURE_FRAMEBUFFER,
                                                  ANY_TEXTURE_FRAMEBUFFER, nullptr};
-constexpr const char* TEXTURE_FRAMEBUFFER_ONLY[] = {GLES2_TEXTURE_FRAMEBUFFER,
-                                                    ANY_TEXTURE_FRAMEBUFFER, nullptr};
+// On Wayland the toy draws into buffers of its own: SDL is to make none.
+constexpr const char* OWN_BUFFERS_ONLY[] = {OWN_FRAMEBUFFER, nullptr};
 
 bool is_set(const char* value) {
     return value != nullptr && *value != '\0';
@@ -59,7 +59,7 @@ bool video_driver_is_x11(const char* name) {
 }
 
 const char* const* window_framebuffer_choices(const char* driver) {
-    return video_driver_is_wayland(driver) ? TEXTURE_FRAMEBUFFER_ONLY : OWN_FRAMEBUFFER_FIRST;
+    return video_driver_is_wayland(driver) ? OWN_BUFFERS_ONLY : OWN_FRAMEBUFFER_FIRST;
 }
 
 const char* audio_driver_order(bool has_sound_card) {

@@ -35,7 +35,8 @@ VideoDriverList choose_video_drivers(const char* asked, const char* wayland_disp
 const char* why_no_video_driver(const char* asked);
 
 // SDL 2.26's wayland driver has no window framebuffer of its own: its window
-// surface exists only when backed by a texture of a renderer.
+// surface exists only when backed by a texture of a renderer, so the toy
+// attaches buffers of its own to the window's Wayland surface instead.
 bool video_driver_is_wayland(const char* name);
 
 // Whether `name` is SDL's x11 driver: on a Wayland desktop that means Xwayland.
@@ -50,7 +51,8 @@ inline constexpr const char* GLES2_TEXTURE_FRAMEBUFFER = "opengles2";
 // How the window's surface may be backed on `driver`, best first, as values of
 // SDL_HINT_FRAMEBUFFER_ACCELERATION: the driver's own framebuffer ("0"),
 // which is light, then a texture of the OpenGL ES 2 renderer, then of any
-// accelerated one. Ends with a null.
+// accelerated one. On wayland only "0": the toy's own buffers, no texture.
+// Ends with a null.
 const char* const* window_framebuffer_choices(const char* driver);
 
 // ---- Sound ----

@@ -1,30 +1,28 @@
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/driver_choice.h"
+#include "platform/picture_scaling.h"
 #include "platform/sdl/sdl_face.h"
-#include "platform/viewport.h"
+#include "platform/sdl/wayland_buffers.h"
 
 // The graphics screen as a desktop-fullscreen window that holds the keyboard,
 // so that a child's Alt+Tab or Windows key reaches the toy and not the
-// desktop. The picture is scaled by hand into the window's own surface: no
+// desktop. The picture is scaled by hand into the window's own surface (on
+// Wayland into shared-memory buffers of our own, wayland_buffers.cpp): no
 // renderer, which would load the whole OpenGL stack for a 320 x 200 picture.
 
 namespace {
 constexpr const char* WINDOW_TITLE = "VORTA";
 constexpr int FALLBACK_WINDOW_WIDTH = 640;
 constexpr int FALLBACK_WINDOW_HEIGHT = 480;
-constexpr int MAX_BYTES_PER_PIXEL = 4;
-constexpr int MAX_ROW_PIXELS = 16384;  // wider windows are shown only this wide
 
 SDL_Window* window = nullptr;
 bool on_wayland = false;
+WaylandSurfaceBuffers wayland_buffers;
 const IndexedPicture* shown_picture = nullptr;
 uint32_t shown_change_count = 0;
-
-std::array<uint16_t, MAX_ROW_PIXELS> source_column{};
 
 // Why the last attempt to open the window failed, for standard error.
 constexpr std::size_t FAILURE_BYTES = 256;
@@ -76,6 +74,9 @@ bool open_window_on(const char* driver, const char* framebuffer) {
     // made otherwise, SDL would make the window again at its first surface,
     // and on Wayland the new one loses its fullscreen state.
     const bool texture_backed = std::strcmp(framebuffer, OWN_FRAMEBUFFER) != 0;
+    // On Wayland our buffers are as large as the output's pixels: SDL then
+    // sets the surface's buffer scale (or viewport) to match.
+    const bool own_buffers = video_driver_is_wayland(SDL_GetCurrentVideoDriver());
     if (std::strcmp(framebuffer, GLES2_TEXTURE_FRAMEBUFFER) == 0) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -83,7 +84,8 @@ bool open_window_on(const char* driver, const char* framebuffer) {
     }
     window = SDL_CreateWindow(WINDOW_TITLE, bounds.x, bounds.y, bounds.w, bounds.h,
                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
-                                  (texture_backed ? SDL_WINDOW_OPENGL : 0));
+                                  (texture_backed ? SDL_WINDOW_OPENGL : 0) |
+                                  (own_buffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (window == nullptr) {
         note_failure("no window", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -91,7 +93,8 @@ bool open_window_on(const char* driver, const char* framebuffer) {
     }
     // A window that never gets a buffer is never shown by a Wayland
     // compositor: no picture, no focus, no keys, and no way out.
-    if (SDL_GetWindowSurface(window) == nullptr) {
+    if (own_buffers ? !wayland_buffers_attach(wayland_buffers, window)
+                    : SDL_GetWindowSurface(window) == nullptr) {
         note_failure("the window has no surface to draw on", SDL_GetError());
         SDL_DestroyWindow(window);
         window = nullptr;
@@ -129,84 +132,29 @@ void take_keyboard() {
     SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
 }
 
-void store_pixel(uint8_t* destination, uint32_t value, int bytes_per_pixel) {
-    switch (bytes_per_pixel) {
-        case 4:
-            std::memcpy(destination, &value, 4);
-            break;
-        case 2: {
-            const uint16_t narrow = static_cast<uint16_t>(value);
-            std::memcpy(destination, &narrow, 2);
-            break;
-        }
-        case 3: {
-            // SDL's 24-bit formats keep the pixel in the low three bytes in
-            // the machine's byte order.
-            uint8_t bytes[4];
-            std::memcpy(bytes, &value, 4);
-            const int offset = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
-            std::memcpy(destination, bytes + offset, 3);
-            break;
-        }
-        default:
-            *destination = static_cast<uint8_t>(value);
-            break;
-    }
-}
-
-void fill_black(SDL_Surface* surface, ViewportRect view, uint32_t black) {
-    const SDL_Rect bands[4] = {
-        {0, 0, surface->w, view.y},
-        {0, view.y + view.height, surface->w, surface->h - view.y - view.height},
-        {0, view.y, view.x, view.height},
-        {view.x + view.width, view.y, surface->w - view.x - view.width, view.height},
-    };
-    for (const SDL_Rect& band : bands) {
-        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
-    }
-}
-
 void show_picture() {
     if (window == nullptr || shown_picture == nullptr) return;
+    if (on_wayland) {
+        int width_px = 0, height_px = 0;
+        SDL_GetWindowSizeInPixels(window, &width_px, &height_px);
+        if (wayland_buffers_show(wayland_buffers, *shown_picture, width_px, height_px)) {
+            shown_change_count = shown_picture->change_count;
+        }
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
-    const int bytes_per_pixel = surface->format->BytesPerPixel;
-    if (bytes_per_pixel < 1 || bytes_per_pixel > MAX_BYTES_PER_PIXEL) return;
-
-    ViewportRect view = fit_four_by_three(surface->w, surface->h);
-    if (view.width > MAX_ROW_PIXELS) view.width = MAX_ROW_PIXELS;
-    fill_black(surface, view, SDL_MapRGB(surface->format, 0, 0, 0));
-
-    uint32_t colours[PALETTE_ENTRIES];
+    ColourTable colours;
     for (int i = 0; i < PALETTE_ENTRIES; ++i) {
         const Rgb8 rgb = palette_colour_to_rgb(shown_picture->palette[i]);
-        colours[i] = SDL_MapRGB(surface->format, rgb.red, rgb.green, rgb.blue);
+        colours.entries[i] = SDL_MapRGB(surface->format, rgb.red, rgb.green, rgb.blue);
     }
-    for (int x = 0; x < view.width; ++x) {
-        source_column[x] = static_cast<uint16_t>(source_index(x, view.width, SCREEN_WIDTH));
-    }
-
+    colours.black = SDL_MapRGB(surface->format, 0, 0, 0);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    auto* pixels = static_cast<uint8_t*>(surface->pixels);
-    const std::size_t row_bytes = static_cast<std::size_t>(view.width) * bytes_per_pixel;
-    int previous_source_row = -1;
-    uint8_t* previous_row = nullptr;
-    for (int y = 0; y < view.height; ++y) {
-        uint8_t* row = pixels + static_cast<std::size_t>(view.y + y) * surface->pitch +
-                       static_cast<std::size_t>(view.x) * bytes_per_pixel;
-        const int source_row = source_index(y, view.height, SCREEN_HEIGHT);
-        if (source_row == previous_source_row) {
-            std::memcpy(row, previous_row, row_bytes);  // a taller pixel: the same row again
-            continue;
-        }
-        const uint8_t* source = shown_picture->pixels[source_row];
-        for (int x = 0; x < view.width; ++x) {
-            store_pixel(row + static_cast<std::size_t>(x) * bytes_per_pixel,
-                        colours[source[source_column[x]]], bytes_per_pixel);
-        }
-        previous_source_row = source_row;
-        previous_row = row;
-    }
+    const PixelTarget target = {static_cast<uint8_t*>(surface->pixels),
+                                static_cast<std::size_t>(surface->pitch), surface->w, surface->h,
+                                surface->format->BytesPerPixel};
+    draw_scaled_picture(target, *shown_picture, colours, WHOLE_PICTURE, true);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window);
     shown_change_count = shown_picture->change_count;
@@ -253,6 +201,7 @@ void sdl_video_close() {
     // pause of the help screen.
     sdl_input_pump();
     SDL_DestroyWindow(window);
+    if (on_wayland) wayland_buffers_release(wayland_buffers);
     window = nullptr;
     shown_picture = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -274,6 +223,7 @@ void sdl_video_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            if (on_wayland) wayland_buffers_surface_lost(wayland_buffers);
             show_picture();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
