@@ -4,27 +4,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/driver_choice.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_windows.h"
 #include "platform/viewport.h"
 
-// The graphics screen as a desktop-fullscreen window that holds the keyboard,
-// so that a child's Alt+Tab or Windows key reaches the toy and not the
-// desktop. The picture is scaled by hand into the window's own surface: no
-// renderer, which would load the whole OpenGL stack for a 320 x 200 picture.
+// The graphics screen as a desktop-fullscreen window on every monitor, the
+// one in front holding the keyboard, so that a child's Alt+Tab or Windows key
+// reaches the toy and not the desktop. The picture is scaled by hand into
+// each window's own surface: no renderer, which would load the whole OpenGL
+// stack for a 320 x 200 picture.
 
 namespace {
-constexpr const char* WINDOW_TITLE = "VORTA";
-constexpr int FALLBACK_WINDOW_WIDTH = 640;
-constexpr int FALLBACK_WINDOW_HEIGHT = 480;
 constexpr int MAX_BYTES_PER_PIXEL = 4;
 constexpr int MAX_ROW_PIXELS = 16384;  // wider windows are shown only this wide
 
-SDL_Window* window = nullptr;
 bool on_wayland = false;
+// Displays that come and go are followed only while the windows are up: the
+// keys still queued when they close are handled with SDL's state locked.
+bool following_displays = false;
 const IndexedPicture* shown_picture = nullptr;
-uint32_t shown_change_count = 0;
 
 std::array<uint16_t, MAX_ROW_PIXELS> source_column{};
 
@@ -64,11 +65,22 @@ bool wayland_may_start() {
     return true;
 }
 
+// Through Xwayland, sway puts every new X11 window on the focused output
+// whatever position it asks for: a second window would land on the first
+// one's output, unfullscreened, and take the focus. There the toy keeps to
+// one window, on the output in front.
+int most_windows_on(const char* driver) {
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    const bool through_xwayland =
+        video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0';
+    return through_xwayland ? 1 : MAX_TOY_WINDOWS;
+}
+
 // Starts SDL's video on `driver` (empty: SDL's own choice) with the window
-// surface backed as `framebuffer` says, and opens the window; false, with
-// SDL's video shut down again, unless the window has a surface to draw on.
+// surface backed as `framebuffer` says, and opens the first window; false,
+// with SDL's video shut down again, unless the window has a surface to draw on.
 bool open_window_on(const char* driver, const char* framebuffer) {
-    // Both are read when the video starts and at the window's first surface.
+    // Both are read when the video starts and at each window's first surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, framebuffer);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -80,12 +92,6 @@ bool open_window_on(const char* driver, const char* framebuffer) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    // The window starts as large as the desktop, so that it covers the
-    // screen even where no window manager makes it fullscreen.
-    SDL_Rect bounds = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FALLBACK_WINDOW_WIDTH,
-                       FALLBACK_WINDOW_HEIGHT};
-    SDL_Rect desktop;
-    if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
     // A texture framebuffer needs an OpenGL window of the renderer's kind;
     // made otherwise, SDL would make the window again at its first surface,
     // and on Wayland the new one loses its fullscreen state.
@@ -95,20 +101,9 @@ bool open_window_on(const char* driver, const char* framebuffer) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
-    window = SDL_CreateWindow(WINDOW_TITLE, bounds.x, bounds.y, bounds.w, bounds.h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
-                                  (texture_backed ? SDL_WINDOW_OPENGL : 0));
-    if (window == nullptr) {
-        note_failure("no window", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
-    // A window that never gets a buffer is never shown by a Wayland
-    // compositor: no picture, no focus, no keys, and no way out.
-    if (SDL_GetWindowSurface(window) == nullptr) {
-        note_failure("the window has no surface to draw on", SDL_GetError());
-        SDL_DestroyWindow(window);
-        window = nullptr;
+    if (toy_windows_open_first(texture_backed ? SDL_WINDOW_OPENGL : 0,
+                               most_windows_on(SDL_GetCurrentVideoDriver())) == nullptr) {
+        note_failure("no window with a surface to draw on", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -135,11 +130,6 @@ bool open_window() {
     }
     sdl_report("no window", failure);
     return false;
-}
-
-void take_keyboard() {
-    SDL_SetWindowGrab(window, SDL_TRUE);
-    SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
 }
 
 void store_pixel(uint8_t* destination, uint32_t value, int bytes_per_pixel) {
@@ -179,9 +169,9 @@ void fill_black(SDL_Surface* surface, ViewportRect view, uint32_t black) {
     }
 }
 
-void show_picture() {
-    if (window == nullptr || shown_picture == nullptr) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+void show_picture(ToyWindow& w) {
+    if (shown_picture == nullptr) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
     if (surface == nullptr) return;
     const int bytes_per_pixel = surface->format->BytesPerPixel;
     if (bytes_per_pixel < 1 || bytes_per_pixel > MAX_BYTES_PER_PIXEL) return;
@@ -221,15 +211,29 @@ void show_picture() {
         previous_row = row;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
-    shown_change_count = shown_picture->change_count;
+    SDL_UpdateWindowSurface(w.window);
+    w.shown_change_count = shown_picture->change_count;
+    w.shown = true;
+}
+
+// The one picture, in every window that does not show it yet.
+void show_where_changed() {
+    if (shown_picture == nullptr) return;
+    for (int i = 0; i < toy_window_count(); ++i) {
+        ToyWindow& w = toy_window_at(i);
+        if (!w.shown || w.shown_change_count != shown_picture->change_count) show_picture(w);
+    }
+}
+
+void show_everywhere() {
+    for (int i = 0; i < toy_window_count(); ++i) show_picture(toy_window_at(i));
 }
 }  // namespace
 
 bool sdl_video_open(const IndexedPicture* picture) {
-    if (window != nullptr) {
+    if (toy_window_count() > 0) {
         shown_picture = picture;
-        show_picture();
+        show_everywhere();
         return true;
     }
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
@@ -251,62 +255,84 @@ bool sdl_video_open(const IndexedPicture* picture) {
 
     SDL_ShowCursor(SDL_DISABLE);
     SDL_DisableScreenSaver();
-    take_keyboard();
-    SDL_RaiseWindow(window);
+    // The first window is in front already; every other monitor gets one.
+    ToyWindow& first = toy_window_at(0);
+    toy_window_take_keyboard(first);
+    SDL_RaiseWindow(first.window);
+    toy_windows_follow_displays();
+    following_displays = true;
     SDL_StartTextInput();
 
     shown_picture = picture;
-    show_picture();
+    show_everywhere();
     return true;
 }
 
 void sdl_video_close() {
-    if (window == nullptr) return;
-    // Keys typed before the window goes stay in the keyboard buffer, for the
+    if (toy_window_count() == 0) return;
+    following_displays = false;
+    // Keys typed before the windows go stay in the keyboard buffer, for the
     // pause of the help screen.
     sdl_input_pump();
-    SDL_DestroyWindow(window);
-    window = nullptr;
+    toy_windows_close();
     shown_picture = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool sdl_video_is_open() {
-    return window != nullptr;
+    return toy_window_count() > 0;
 }
 
 void sdl_video_show_if_changed() {
-    if (shown_picture != nullptr && shown_picture->change_count != shown_change_count) {
-        show_picture();
-    }
+    show_where_changed();
 }
 
 void sdl_video_window_event(const SDL_WindowEvent& event) {
-    if (window == nullptr) return;
+    ToyWindow* w = toy_window_with_id(event.windowID);
+    if (w == nullptr) return;
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-            show_picture();
+            show_picture(*w);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            take_keyboard();  // the grab may have gone with the focus
+            toy_window_take_keyboard(*w);  // the grab may have gone with the focus
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
-            SDL_RestoreWindow(window);
-            SDL_RaiseWindow(window);
+            SDL_RestoreWindow(w->window);
+            SDL_RaiseWindow(w->window);
             break;
         default:
             break;
     }
 }
 
+void sdl_video_display_event(const SDL_DisplayEvent& event) {
+    if (!following_displays) return;
+    if (event.event != SDL_DISPLAYEVENT_CONNECTED && event.event != SDL_DISPLAYEVENT_DISCONNECTED) {
+        return;
+    }
+    {
+        const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
+        toy_windows_follow_displays();
+    }
+    // A window gone may have held the keyboard; a new one shows the picture
+    // at once, since a Wayland compositor shows no window before its first
+    // buffer.
+    if (ToyWindow* front = toy_window_in_front()) toy_window_take_keyboard(*front);
+    show_where_changed();
+}
+
 void sdl_video_key_pressed() {
-    if (window == nullptr || !on_wayland) return;
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+    if (!on_wayland) return;
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused == nullptr) return;
+    ToyWindow* w = toy_window_with_id(SDL_GetWindowID(focused));
+    if (w == nullptr) return;
     // Off and on again: SDL destroys the compositor's shortcut inhibitor and
     // asks for a new one. A compositor that already allowed it for this
     // window allows it again without asking.
-    SDL_SetWindowKeyboardGrab(window, SDL_FALSE);
-    SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
+    SDL_SetWindowKeyboardGrab(w->window, SDL_FALSE);
+    SDL_SetWindowKeyboardGrab(w->window, SDL_TRUE);
 }
