@@ -12,7 +12,8 @@
 #   away; Enter allows it, and the toy holds every shortcut. Super+Escape,
 #   GNOME's way to restore them, is a chord a child can hit: the toy's next
 #   key takes them back. (The answer is not kept: no vorta.desktop is
-#   installed here, so every start asks again.)
+#   installed here, so every start asks again.) With two monitors the toy
+#   shows a window on each, and holds every shortcut once allowed.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -116,6 +117,20 @@ start_toy "$T/restored.out"
 wl_keys sleep:2000 key:Return sleep:500 chord:super+Escape sleep:1000 "${SHORTCUTS[@]}" sleep:500 \
     text:???
 check_held "GNOME Shell: after Super+Escape the toy takes the shortcuts back" "$T/restored.out"
+wl_stop_compositor
+
+# ---- GNOME Shell with two monitors: a window of the toy on each ----
+GN_MONITORS=("${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" 1280x1024)
+gn_start gnome-shell no-xwayland
+start_other_window
+gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+before=$(gn_newest_window)
+start_toy "$T/monitors.out"
+two_windows_shown() { [ "$(gn_windows_shown_since "$before")" -ge 2 ]; }
+e2e_check "GNOME Shell, two monitors: the toy shows two windows" e2e_wait_for 10 two_windows_shown
+wl_keys sleep:2000 key:Return sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
+check_held "GNOME Shell, two monitors: after Enter at the question the toy holds every shortcut" \
+    "$T/monitors.out"
 wl_stop_compositor
 
 e2e_finish
