@@ -69,11 +69,13 @@ ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit) {
 }
 
 void toy_windows_follow_displays() {
+    // The displays whose bounds SDL knows, and the index SDL gives each.
     std::array<MonitorRect, MAX_TOY_WINDOWS> displays{};
+    std::array<int, MAX_TOY_WINDOWS> sdl_index{};
     int display_count = 0;
     const int listed = SDL_GetNumVideoDisplays();
     for (int d = 0; d < listed && display_count < MAX_TOY_WINDOWS; ++d) {
-        if (display_bounds(d, displays[display_count])) ++display_count;
+        if (display_bounds(d, displays[display_count])) sdl_index[display_count++] = d;
     }
     std::array<MonitorRect, MAX_TOY_WINDOWS> made_for{};
     for (int i = 0; i < window_count; ++i) made_for[i] = windows[i].display;
@@ -89,14 +91,14 @@ void toy_windows_follow_displays() {
         }
         ToyWindow w = windows[i];
         if (plan.window_monitor[i] != NO_MONITOR) {
-            w.display_index = plan.window_monitor[i];
+            w.display_index = sdl_index[plan.window_monitor[i]];
             w.display = displays[plan.window_monitor[i]];
         }
         windows[kept++] = w;
     }
     window_count = kept;
     for (int n = 0; n < plan.new_count; ++n) {
-        if (!make_window(plan.new_monitors[n])) {
+        if (!make_window(sdl_index[plan.new_monitors[n]])) {
             sdl_report("monitor", SDL_GetError());
         }
     }
