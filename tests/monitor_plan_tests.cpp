@@ -74,6 +74,16 @@ TEST(MonitorPlan, EveryMonitorHasOneWindowAndTheLastWindowNeverGoes) {
     }
 }
 
+TEST(MonitorPlan, OnlyKnownWindowManagersPlaceWindowsByTheirPosition) {
+    EXPECT_TRUE(window_manager_places_by_position("GNOME Shell"));
+    EXPECT_TRUE(window_manager_places_by_position("Mutter"));
+    EXPECT_TRUE(window_manager_places_by_position("KWin"));
+    EXPECT_FALSE(window_manager_places_by_position("wlroots wm"));  // sway's
+    EXPECT_FALSE(window_manager_places_by_position("Openbox"));      // not through Xwayland
+    EXPECT_FALSE(window_manager_places_by_position(""));
+    EXPECT_FALSE(window_manager_places_by_position(nullptr));
+}
+
 TEST(MonitorPlan, MoreMonitorsThanWindowsAreLeftToTheWindowsThere) {
     std::vector<MonitorRect> monitors;
     for (int m = 0; m < MAX_TOY_WINDOWS + 4; ++m) monitors.push_back({m * 100, 0, 100, 100});

@@ -1,6 +1,11 @@
 #include "platform/monitor_plan.h"
 
+#include <cstring>
+
 namespace {
+// Window managers known to place a new window where it asks to be.
+constexpr const char* WINDOW_MANAGERS_PLACING_BY_POSITION[] = {"GNOME Shell", "Mutter", "KWin"};
+
 int clamp_count(int count, int most) {
     if (count < 0) return 0;
     return count < most ? count : most;
@@ -41,4 +46,12 @@ MonitorPlan plan_monitor_windows(const MonitorRect* monitors, int monitor_count,
         if (!claimed[m]) plan.new_monitors[plan.new_count++] = m;
     }
     return plan;
+}
+
+bool window_manager_places_by_position(const char* name) {
+    if (name == nullptr) return false;
+    for (const char* known : WINDOW_MANAGERS_PLACING_BY_POSITION) {
+        if (std::strcmp(name, known) == 0) return true;
+    }
+    return false;
 }

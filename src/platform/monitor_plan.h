@@ -35,3 +35,9 @@ struct MonitorPlan {
 // MAX_TOY_WINDOWS are taken as MAX_TOY_WINDOWS.
 MonitorPlan plan_monitor_windows(const MonitorRect* monitors, int monitor_count,
                                  const MonitorRect* windows, int window_count, int window_limit);
+
+// Whether the X window manager called `name` (its EWMH name) puts a new
+// window on the monitor of the position the window asks for. Through
+// Xwayland, GNOME's (mutter) and KDE's (KWin) do; wlroots' ("wlroots wm",
+// sway's) puts every new window on the focused output, whatever it asks for.
+bool window_manager_places_by_position(const char* name);

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -61,6 +62,13 @@ struct WaylandOffer {
 // Asks the compositor of WAYLAND_DISPLAY what it offers, on a connection of
 // its own; false when there is no compositor to ask.
 bool look_at_wayland_compositor(WaylandOffer& offer);
+
+// ---- The X window manager (x11_check.cpp) ----
+
+// The name the X server's window manager gives itself (EWMH _NET_WM_NAME of
+// its check window), at most `name_bytes` with the ending zero, on a
+// connection of its own; false when there is none to ask.
+bool look_at_x11_window_manager(char* name, std::size_t name_bytes);
 
 // ---- Keys (sdl_input.cpp) ----
 

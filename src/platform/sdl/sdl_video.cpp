@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/driver_choice.h"
+#include "platform/monitor_plan.h"
 #include "platform/sdl/sdl_face.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/viewport.h"
@@ -20,6 +21,7 @@
 namespace {
 constexpr int MAX_BYTES_PER_PIXEL = 4;
 constexpr int MAX_ROW_PIXELS = 16384;  // wider windows are shown only this wide
+constexpr std::size_t WINDOW_MANAGER_NAME_BYTES = 64;
 
 bool on_wayland = false;
 // Displays that come and go are followed only while the windows are up: the
@@ -68,12 +70,16 @@ bool wayland_may_start() {
 // Through Xwayland, sway puts every new X11 window on the focused output
 // whatever position it asks for: a second window would land on the first
 // one's output, unfullscreened, and take the focus. There the toy keeps to
-// one window, on the output in front.
+// one window, on the output in front, unless the window manager is one known
+// to place windows by their position.
 int most_windows_on(const char* driver) {
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     const bool through_xwayland =
         video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0';
-    return through_xwayland ? 1 : MAX_TOY_WINDOWS;
+    if (!through_xwayland) return MAX_TOY_WINDOWS;
+    char manager[WINDOW_MANAGER_NAME_BYTES];
+    const bool known = look_at_x11_window_manager(manager, sizeof manager);
+    return known && window_manager_places_by_position(manager) ? MAX_TOY_WINDOWS : 1;
 }
 
 // Starts SDL's video on `driver` (empty: SDL's own choice) with the window
