@@ -12,7 +12,9 @@
 #   away; Enter allows it, and the toy holds every shortcut. Super+Escape,
 #   GNOME's way to restore them, is a chord a child can hit: the toy's next
 #   key takes them back. (The answer is not kept: no vorta.desktop is
-#   installed here, so every start asks again.)
+#   installed here, so every start asks again.) With two monitors the toy
+#   shows a window on each, and holds every shortcut once allowed; through
+#   Xwayland too mutter puts each of its windows on its own monitor.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -109,6 +111,49 @@ start_toy "$T/restored.out"
 wl_keys sleep:2000 key:Return sleep:500 chord:super+Escape sleep:1000 "${SHORTCUTS[@]}" sleep:500 \
     text:???
 check_held "GNOME Shell: after Super+Escape the toy takes the shortcuts back" "$T/restored.out"
+wl_stop_compositor
+
+# ---- Two monitors: a window of the toy on each ----
+GN_MONITORS=("${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" 1280x1024)
+
+# Through Xwayland mutter places an X11 window where it asks to be: each
+# window fullscreen on its own monitor.
+gn_start mutter xwayland
+start_other_window
+e2e_wait_for 20 gn_focuses_a_new_window "$OTHER_BEFORE" || { echo "no other window" >&2 && exit 1; }
+start_toy "$T/x11-monitors.out" SDL_VIDEODRIVER=x11
+# x y width height of each of the toy's X11 windows, sorted.
+x11_windows() {
+    local window
+    for window in $(wl_in_session xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null); do
+        wl_in_session xwininfo -id "$window" 2>/dev/null | awk '
+            /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+            /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+    done | sort -n | paste -sd, -
+}
+# mutter lays its virtual monitors out side by side in an order of its own.
+covers_both() {
+    local windows
+    windows=$(x11_windows)
+    [ "$windows" = "0 0 ${E2E_SCREEN_WIDTH} ${E2E_SCREEN_HEIGHT},${E2E_SCREEN_WIDTH} 0 1280 1024" ] ||
+        [ "$windows" = "0 0 1280 1024,1280 0 ${E2E_SCREEN_WIDTH} ${E2E_SCREEN_HEIGHT}" ]
+}
+e2e_check "mutter, two monitors, through Xwayland: a window covers each monitor ($(x11_windows))" \
+    e2e_wait_for 10 covers_both
+wl_keys sleep:500 text:???
+check_held "mutter, two monitors, through Xwayland: the keys reach the toy" "$T/x11-monitors.out"
+wl_stop_compositor
+
+gn_start gnome-shell no-xwayland
+start_other_window
+gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+before=$(gn_newest_window)
+start_toy "$T/monitors.out"
+two_windows_shown() { [ "$(gn_windows_shown_since "$before")" -ge 2 ]; }
+e2e_check "GNOME Shell, two monitors: the toy shows two windows" e2e_wait_for 10 two_windows_shown
+wl_keys sleep:2000 key:Return sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
+check_held "GNOME Shell, two monitors: after Enter at the question the toy holds every shortcut" \
+    "$T/monitors.out"
 wl_stop_compositor
 
 e2e_finish

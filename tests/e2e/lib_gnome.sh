@@ -3,8 +3,8 @@
 # shellcheck disable=SC2034
 # GNOME's compositor for end-to-end tests, sourced after lib.sh and
 # lib_wayland.sh (and wl_init): mutter alone, or GNOME Shell on it, headless
-# with one virtual monitor, run as the session's user on a session bus of its
-# own. Keys come through mutter's remote desktop
+# with one virtual monitor (or those of GN_MONITORS), run as the session's
+# user on a session bus of its own. Keys come through mutter's remote desktop
 # (tests/e2e/probes/mutter_keys.cpp, started as the session's keyboard, so
 # wl_keys types there).
 #
@@ -17,6 +17,9 @@
 
 GN_LOG=""
 GN_SYSTEM_BUS=()
+# The sizes of gn_start's virtual monitors, side by side; the test's screen
+# unless set.
+GN_MONITORS=()
 
 # A system bus of the session's own: GNOME Shell wants one to start at all;
 # what it looks for there (logind, accounts, polkit) it does without.
@@ -48,12 +51,14 @@ EOF
 # gn_start mutter|gnome-shell xwayland|no-xwayland: sets WL_WAYLAND_DISPLAY
 # and, with Xwayland, WL_X_DISPLAY and WL_XAUTHORITY; WL_BUS_ADDRESS.
 gn_start() {
-    local program=$1 run=$WL_DIR/user/run keys options=()
+    local program=$1 run=$WL_DIR/user/run keys options=() monitor
     GN_LOG=$E2E_TMP/$program.log
     GN_SYSTEM_BUS=()
     keys=$(e2e_probe_path VORTA_MUTTER_KEYS) || exit 2
     keys=$(wl_install_binary "$keys")
     [ "$2" = no-xwayland ] && options=(--no-x11)
+    [ "${#GN_MONITORS[@]}" -gt 0 ] || GN_MONITORS=("${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}")
+    for monitor in "${GN_MONITORS[@]}"; do options+=(--virtual-monitor "$monitor"); done
     [ "$program" = gnome-shell ] && gn_start_system_bus
     WL_BUS_ADDRESS=unix:path=$run/bus
     rm -f "$run/bus" "$run/wayland-gnome"
@@ -64,7 +69,7 @@ gn_start() {
     e2e_wait_for 10 test -S "$run/bus" || { echo "no session bus" >&2 && exit 1; }
     "${WL_USER_ENV[@]}" "${GN_SYSTEM_BUS[@]}" DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS" \
         MUTTER_DEBUG=focus,window-state "$program" --headless --wayland "${options[@]}" \
-        --virtual-monitor "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" --wayland-display=wayland-gnome \
+        --wayland-display=wayland-gnome \
         </dev/null >"$GN_LOG" 2>&1 &
     wl_compositor_started $! "$program" "$GN_LOG" 30 test -S "$run/wayland-gnome"
     WL_WAYLAND_DISPLAY=wayland-gnome
@@ -82,6 +87,13 @@ gn_start() {
 # X11's).
 gn_newest_window() {
     sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$GN_LOG" | tail -n 1
+}
+
+# gn_windows_shown_since name: how many windows mutter mapped after the named
+# one (empty: since it started).
+gn_windows_shown_since() {
+    sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$GN_LOG" |
+        awk -v after="$1" '$0 == after { seen = 1; next } after == "" || seen' | sort -u | wc -l
 }
 
 # gn_focuses_a_new_window name: true once a window mapped after the named

@@ -27,6 +27,9 @@ WL_X_DISPLAY=""
 WL_XAUTHORITY=""
 WL_BUS_ADDRESS=""
 WL_SWAYSOCK=""
+# How many outputs wl_start_sway's headless sway has; HEADLESS-1 is the
+# test's screen, at 0,0, the others as the caller's configuration lays them out.
+WL_HEADLESS_OUTPUTS=1
 
 wl_init() {
     WL_DIR=$(mktemp -d -p /tmp vorta-wayland.XXXXXX)
@@ -141,6 +144,7 @@ wl_start_sway() {
     } >"$config"
     chmod 644 "$config"
     "${WL_USER_ENV[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        WLR_HEADLESS_OUTPUTS="$WL_HEADLESS_OUTPUTS" \
         sway -c "$config" </dev/null >"$E2E_TMP/sway.log" 2>&1 &
     wl_compositor_started $! sway "$E2E_TMP/sway.log" 20 test -s "$env_file"
     WL_WAYLAND_DISPLAY=$(sed -n 's/^WAYLAND_DISPLAY=//p' "$env_file")
@@ -290,19 +294,55 @@ wl_keys() {
 
 # ---- Pictures and windows ----
 
-# wl_shot file: the whole output as raw 8-bit RGB.
-wl_shot() { wl_in_session grim -t ppm - 2>/dev/null | convert ppm:- "rgb:$1"; }
+# wl_shot file [output]: the whole screen, or one output (sway's name of it),
+# as raw 8-bit RGB.
+wl_shot() {
+    wl_in_session grim ${2:+-o "$2"} -t ppm - 2>/dev/null | convert ppm:- "rgb:$1"
+}
+
+# wl_x11_pictures prefix [width height]: what a Wayland session's screen must
+# show, taken from the toy under X11 (Xvfb and openbox) on a screen of the
+# size given (the test's by default): prefix.startup.rgb, the start-up
+# picture, and prefix.keys.rgb, after Enter (the banner cleared), 3 (stripes)
+# and 1 (a letter). Runs the test's own toy; the X server stays until the end.
+wl_x11_pictures() {
+    local prefix=$1 width=$E2E_SCREEN_WIDTH height=$E2E_SCREEN_HEIGHT pid wid
+    E2E_SCREEN_WIDTH=${2:-$width} E2E_SCREEN_HEIGHT=${3:-$height}
+    e2e_start_x
+    e2e_spawn "$prefix.out" </dev/null "$VORTA"
+    pid=$E2E_PID
+    if ! wid=$(e2e_wait_window) || ! e2e_wait_for 10 e2e_window_is_in_front "$wid"; then
+        echo "no window under X11 to take the pictures from" >&2
+        exit 1
+    fi
+    if ! e2e_settle e2e_x_shot "$prefix.startup.rgb" || e2e_is_black "$prefix.startup.rgb"; then
+        e2e_fail "X11 at ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}: the start-up picture does not settle"
+    fi
+    e2e_key Return
+    e2e_type 31
+    if ! e2e_settle e2e_x_shot "$prefix.keys.rgb" ||
+        cmp -s "$prefix.keys.rgb" "$prefix.startup.rgb"; then
+        e2e_fail "X11 at ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}: the picture of the keys does not settle"
+    fi
+    kill -TERM "$pid"
+    e2e_wait_exit "$pid" 10 >/dev/null
+    unset DISPLAY
+    E2E_SCREEN_WIDTH=$width E2E_SCREEN_HEIGHT=$height
+}
 
 # ---- What sway's tree says about a client's window ----
 
-# wl_window pid: the window of the process as one line of JSON, with the
-# name of its workspace added; nothing when it has none.
-wl_window() {
+# wl_windows pid: the windows of the process, one line of JSON each, with the
+# name of its workspace added.
+wl_windows() {
     wl_swaymsg -t get_tree 2>/dev/null | jq -c --argjson pid "$1" '
         .. | objects | select(.type? == "workspace") | .name as $ws
         | .. | objects | select(.pid? == $pid and (.type == "con" or .type == "floating_con"))
-        | {name, app_id, shell, fullscreen_mode, focused, visible, workspace: $ws}' | head -n 1
+        | {name, app_id, shell, fullscreen_mode, focused, visible, workspace: $ws}'
 }
+
+# wl_window pid: the process's first window; nothing when it has none.
+wl_window() { wl_windows "$1" | head -n 1; }
 
 # wl_window_matches pid jq-filter [jq options]: true when the process has a
 # window and the filter holds for it.
@@ -316,12 +356,12 @@ wl_focused_workspace() {
     wl_swaymsg -t get_workspaces 2>/dev/null | jq -r '.[] | select(.focused) | .name'
 }
 
-# Shown, fullscreen, holding the focus and on the workspace in view.
-# (The $names in single quotes are jq's.)
+# One of its windows shown, fullscreen, holding the focus and on the
+# workspace in view. (The $names in single quotes are jq's.)
 # shellcheck disable=SC2016
 wl_window_is_in_front() {
-    wl_window_matches "$1" '.visible and .focused and .fullscreen_mode == 1 and .workspace == $ws' \
-        --arg ws "$(wl_focused_workspace)"
+    wl_windows "$1" | jq -e -s --arg ws "$(wl_focused_workspace)" \
+        'any(.[]; .visible and .focused and .fullscreen_mode == 1 and .workspace == $ws)' >/dev/null
 }
 
 # A Wayland window of its own (xdg-shell), not one through Xwayland.
@@ -333,6 +373,38 @@ wl_window_is_native() {
 
 wl_window_is_gone() { [ -z "$(wl_window "$1")" ]; }
 
+# wl_outputs_showing pid: the outputs on which the process has a window
+# shown fullscreen, space-separated and sorted.
+wl_outputs_showing() {
+    wl_swaymsg -t get_tree 2>/dev/null | jq -r --argjson pid "$1" '
+        .nodes[] | select(.type == "output") | .name as $output
+        | select(any(.. | objects; .pid? == $pid and .visible and .fullscreen_mode == 1))
+        | $output' | sort | paste -sd' ' -
+}
+
+wl_focused_output() {
+    wl_swaymsg -t get_outputs 2>/dev/null | jq -r '.[] | select(.focused) | .name'
+}
+
 # wl_marks: the marks the bindings have left, space-separated and sorted.
 wl_marks() { find "$WL_MARKS" -mindepth 1 -printf '%f\n' | sort | paste -sd' ' -; }
 wl_clear_marks() { find "$WL_MARKS" -mindepth 1 -delete; }
+wl_marks_are() { [ "$(wl_marks)" = "$1" ]; }
+
+# wl_hold_round pid what step...: types the steps, then the control, while
+# the toy has the focus (wl_shortcuts); passes when only the control fired
+# and the toy is still in front on the workspace it was on.
+wl_hold_round() {
+    local pid=$1 what=$2 workspace
+    shift 2
+    workspace=$(wl_focused_workspace)
+    wl_clear_marks
+    wl_keys "$@" "$WL_CONTROL_CHORD"
+    # The marks come from commands sway starts: give the last ones a moment.
+    e2e_wait_for 5 wl_marks_are control
+    sleep 0.5
+    e2e_check "$what (marks: $(wl_marks))" wl_marks_are control
+    e2e_check "$what: the workspace stays the same" [ "$(wl_focused_workspace)" = "$workspace" ]
+    e2e_check "$what: the toy stays in front" wl_window_is_in_front "$pid"
+    wl_swaymsg workspace "$workspace" >/dev/null
+}

@@ -21,25 +21,7 @@ PROMPT="Press any key to continue."
 
 # ---- The pictures the toy shows under X11 (Xvfb and openbox, same size) ----
 
-e2e_start_x
-e2e_spawn "$T/x11.out" </dev/null "$VORTA"
-x_pid=$E2E_PID
-if ! wid=$(e2e_wait_window) || ! e2e_wait_for 10 e2e_window_is_in_front "$wid"; then
-    echo "no window under X11 to take the pictures from" >&2
-    exit 1
-fi
-if ! e2e_settle e2e_x_shot "$T/startup.rgb" || e2e_is_black "$T/startup.rgb"; then
-    e2e_fail "X11: the start-up picture does not settle"
-fi
-# Enter clears the banner, 3 paints stripes and 1 a letter.
-e2e_key Return
-e2e_type 31
-if ! e2e_settle e2e_x_shot "$T/keys.rgb" || cmp -s "$T/keys.rgb" "$T/startup.rgb"; then
-    e2e_fail "X11: the picture of the keys does not settle"
-fi
-kill -TERM "$x_pid"
-e2e_wait_exit "$x_pid" 10 >/dev/null
-unset DISPLAY
+wl_x11_pictures "$T/x11"
 
 # ---- The session's shortcuts (wl_shortcuts in lib_wayland.sh) ----
 
@@ -49,7 +31,6 @@ CONTROL=$WL_CONTROL_CHORD
 SWAY_CONFIG=$WL_SHORTCUTS_CONFIG
 ALL_MARKS=$(printf '%s\n' control "${WL_SHORTCUT_MARKS[@]}" | sort | paste -sd' ' -)
 
-marks_are() { [ "$(wl_marks)" = "$1" ]; }
 workspace_is() { [ "$(wl_focused_workspace)" = "$1" ]; }
 screen_is() { wl_shot "$T/wayland.rgb" && cmp -s "$T/wayland.rgb" "$1"; }
 # check_screen what reference seconds: polls until the output shows the
@@ -65,23 +46,6 @@ check_screen() {
     e2e_fail "$1 ($off pixels differ)"
 }
 
-# hold_round pid what step...: types the steps, then the control, while the
-# toy has the focus; passes when only the control fired and the toy is still
-# in front on its workspace.
-hold_round() {
-    local pid=$1 what=$2
-    shift 2
-    wl_clear_marks
-    wl_keys "$@" "$CONTROL"
-    # The marks come from commands sway starts: give the last ones a moment.
-    e2e_wait_for 5 marks_are control
-    sleep 0.5
-    e2e_check "$what (marks: $(wl_marks))" marks_are control
-    e2e_check "$what: the workspace stays the same" workspace_is 1
-    e2e_check "$what: the toy stays in front" wl_window_is_in_front "$pid"
-    wl_swaymsg workspace 1 >/dev/null
-}
-
 # ---- One session ----
 
 # play_in_session xwayland|no-xwayland
@@ -91,7 +55,7 @@ play_in_session() {
 
     wl_clear_marks
     wl_keys "${CHORDS[@]}" "$CONTROL"
-    e2e_check "$kind: without the toy every binding fires" e2e_wait_for 5 marks_are "$ALL_MARKS"
+    e2e_check "$kind: without the toy every binding fires" e2e_wait_for 5 wl_marks_are "$ALL_MARKS"
     e2e_check "$kind: without the toy Super+2 switches the workspace" workspace_is 2
     wl_swaymsg workspace 1 >/dev/null
     wl_clear_marks
@@ -120,21 +84,21 @@ play_in_session() {
     e2e_check "$kind: the window is the toy's own (xdg-shell, app id vorta), not Xwayland's" \
         wl_window_is_native "$pid"
     check_screen "$kind: the start-up picture is the one under X11, pixel for pixel" \
-        "$T/startup.rgb" 10
+        "$T/x11.startup.rgb" 10
 
     wl_keys key:Return text:31
     check_screen "$kind: Enter, 3 and 1 paint what they paint under X11, pixel for pixel" \
-        "$T/keys.rgb" 15
+        "$T/x11.keys.rgb" 15
 
     # Every binding reaches the toy, as keys; the control shows that sway
     # saw the keys and would have fired any binding not held.
-    hold_round "$pid" "$kind: every binding stays with the toy" "${CHORDS[@]}"
+    wl_hold_round "$pid" "$kind: every binding stays with the toy" "${CHORDS[@]}"
     # Away to another workspace and back: the toy has the focus again, and
     # the keyboard with it.
     wl_swaymsg workspace 2 >/dev/null
     wl_swaymsg workspace 1 >/dev/null
     e2e_wait_for 5 wl_window_is_in_front "$pid"
-    hold_round "$pid" "$kind: with the focus back, every binding stays with the toy" "${CHORDS[@]}"
+    wl_hold_round "$pid" "$kind: with the focus back, every binding stays with the toy" "${CHORDS[@]}"
 
     wl_keys text:???
     window_is_gone() { wl_window_is_gone "$pid"; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -25,11 +26,12 @@ void sdl_report(const char* what, const char* why);
 
 // ---- The window (sdl_video.cpp) ----
 
-// Opens the fullscreen window showing `picture`; false, with SDL's video shut
-// down again, when nothing a person could see can be opened.
+// Opens a fullscreen window on every monitor, each showing `picture`; false,
+// with SDL's video shut down again, when nothing a person could see can be
+// opened.
 bool sdl_video_open(const IndexedPicture* picture);
 
-// Keeps every key press still waiting in SDL's queue, then destroys the window
+// Keeps every key press still waiting in SDL's queue, then destroys the windows
 // and shuts SDL's video down.
 void sdl_video_close();
 
@@ -41,12 +43,16 @@ SDL_Window* sdl_video_first_window();
 // Shows the picture if it changed since it was last shown.
 void sdl_video_show_if_changed();
 
-// Expose, resize and focus changes of the window.
+// Expose, resize and focus changes of one of the windows.
 void sdl_video_window_event(const SDL_WindowEvent& event);
 
-// A key went down in the window. On Wayland the keyboard is taken again: the
-// compositor may have handed the desktop's shortcuts back (GNOME does on
-// Super+Escape), and a child's next chord must not reach them.
+// A monitor came or went: a window for each new one, shown at once, and none
+// left on one that is gone.
+void sdl_video_display_event(const SDL_DisplayEvent& event);
+
+// A key went down in one of the windows. On Wayland the keyboard is taken
+// again: the compositor may have handed the desktop's shortcuts back (GNOME
+// does on Super+Escape), and a child's next chord must not reach them.
 void sdl_video_key_pressed();
 
 // ---- The Wayland compositor (wayland_check.cpp) ----
@@ -74,10 +80,18 @@ void display_connection_forget();
 // found broken. Costs no system call: the waits ask after every wake.
 void display_connection_check();
 
+// ---- The X window manager (x11_check.cpp) ----
+
+// The name the X server's window manager gives itself (EWMH _NET_WM_NAME of
+// its check window), at most `name_bytes` with the ending zero, on a
+// connection of its own; false when there is none to ask.
+bool look_at_x11_window_manager(char* name, std::size_t name_bytes);
+
 // ---- Keys (sdl_input.cpp) ----
 
-// Handles one event taken from SDL's queue: keys and text go into the
-// keyboard buffer, window events to the window, close requests nowhere. A
+// Handles one event taken from SDL's queue: keys and text of any of the
+// windows go into the one keyboard buffer, window and display events to the
+// windows, close requests nowhere. A
 // key-down takes the text input event that follows it, if any, from the queue
 // as well, since both describe the same press.
 void sdl_input_handle_event(const SDL_Event& event);

@@ -111,6 +111,9 @@ void sdl_input_handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             sdl_video_window_event(event.window);
             break;
+        case SDL_DISPLAYEVENT:
+            sdl_video_display_event(event.display);
+            break;
         default:
             // Close requests (SDL_QUIT, the window's close button) are ignored:
             // the only way out is the quit sequence.

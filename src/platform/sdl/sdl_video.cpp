@@ -1,28 +1,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/driver_choice.h"
+#include "platform/monitor_plan.h"
 #include "platform/picture_scaling.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/wayland_buffers.h"
 
-// The graphics screen as a desktop-fullscreen window that holds the keyboard,
-// so that a child's Alt+Tab or Windows key reaches the toy and not the
-// desktop. The picture is scaled by hand into the window's own surface (on
-// Wayland into shared-memory buffers of our own, wayland_buffers.cpp): no
-// renderer, which would load the whole OpenGL stack for a 320 x 200 picture.
+// The graphics screen as a desktop-fullscreen window on every monitor, the
+// one in front holding the keyboard, so that a child's Alt+Tab or Windows key
+// reaches the toy and not the desktop. The picture is scaled by hand into
+// each window's own surface (on Wayland into shared-memory buffers of our
+// own, wayland_buffers.cpp): no renderer, which would load the whole OpenGL
+// stack for a 320 x 200 picture.
 
 namespace {
-constexpr const char* WINDOW_TITLE = "VORTA";
-constexpr int FALLBACK_WINDOW_WIDTH = 640;
-constexpr int FALLBACK_WINDOW_HEIGHT = 480;
+constexpr std::size_t WINDOW_MANAGER_NAME_BYTES = 64;
 
-SDL_Window* window = nullptr;
 bool on_wayland = false;
-WaylandSurfaceBuffers wayland_buffers;
+// Displays that come and go are followed only while the windows are up: the
+// keys still queued when they close are handled with SDL's state locked.
+bool following_displays = false;
 const IndexedPicture* shown_picture = nullptr;
-uint32_t shown_change_count = 0;
 
 // Why the last attempt to open the window failed, for standard error.
 constexpr std::size_t FAILURE_BYTES = 256;
@@ -53,23 +55,32 @@ bool wayland_may_start() {
     return true;
 }
 
+// Through Xwayland, sway puts every new X11 window on the focused output
+// whatever position it asks for: a second window would land on the first
+// one's output, unfullscreened, and take the focus. There the toy keeps to
+// one window, on the output in front, unless the window manager is one known
+// to place windows by their position.
+int most_windows_on(const char* driver) {
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    const bool through_xwayland =
+        video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0';
+    if (!through_xwayland) return MAX_TOY_WINDOWS;
+    char manager[WINDOW_MANAGER_NAME_BYTES];
+    const bool known = look_at_x11_window_manager(manager, sizeof manager);
+    return known && window_manager_places_by_position(manager) ? MAX_TOY_WINDOWS : 1;
+}
+
 // Starts SDL's video on `driver` with the window surface backed as
-// `framebuffer` says, and opens the window; false, with SDL's video shut down
-// again, unless the window has a surface to draw on.
+// `framebuffer` says, and opens the first window; false, with SDL's video shut
+// down again, unless the window has a surface to draw on.
 bool open_window_on(const char* driver, const char* framebuffer) {
-    // Both are read when the video starts and at the window's first surface.
+    // Both are read when the video starts and at each window's first surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, framebuffer);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         note_failure("the video driver did not start", SDL_GetError());
         return false;
     }
-    // The window starts as large as the desktop, so that it covers the
-    // screen even where no window manager makes it fullscreen.
-    SDL_Rect bounds = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FALLBACK_WINDOW_WIDTH,
-                       FALLBACK_WINDOW_HEIGHT};
-    SDL_Rect desktop;
-    if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
     // A texture framebuffer needs an OpenGL window of the renderer's kind;
     // made otherwise, SDL would make the window again at its first surface,
     // and on Wayland the new one loses its fullscreen state.
@@ -82,22 +93,11 @@ bool open_window_on(const char* driver, const char* framebuffer) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
-    window = SDL_CreateWindow(WINDOW_TITLE, bounds.x, bounds.y, bounds.w, bounds.h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED |
-                                  (texture_backed ? SDL_WINDOW_OPENGL : 0) |
-                                  (own_buffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
-    if (window == nullptr) {
-        note_failure("no window", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
-    // A window that never gets a buffer is never shown by a Wayland
-    // compositor: no picture, no focus, no keys, and no way out.
-    if (own_buffers ? !wayland_buffers_attach(wayland_buffers, window)
-                    : SDL_GetWindowSurface(window) == nullptr) {
-        note_failure("the window has no surface to draw on", SDL_GetError());
-        SDL_DestroyWindow(window);
-        window = nullptr;
+    const uint32_t window_flags =
+        (texture_backed ? SDL_WINDOW_OPENGL : 0) | (own_buffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    if (toy_windows_open_first(window_flags, own_buffers,
+                               most_windows_on(SDL_GetCurrentVideoDriver())) == nullptr) {
+        note_failure("no window with a surface to draw on", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -127,22 +127,19 @@ bool open_window() {
     return false;
 }
 
-void take_keyboard() {
-    SDL_SetWindowGrab(window, SDL_TRUE);
-    SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
-}
-
-void show_picture() {
-    if (window == nullptr || shown_picture == nullptr) return;
-    if (on_wayland) {
-        int width_px = 0, height_px = 0;
-        SDL_GetWindowSizeInPixels(window, &width_px, &height_px);
-        if (wayland_buffers_show(wayland_buffers, *shown_picture, width_px, height_px)) {
-            shown_change_count = shown_picture->change_count;
+void show_picture(ToyWindow& w) {
+    if (shown_picture == nullptr) return;
+    if (w.buffers != nullptr) {
+        int width_px = 0;
+        int height_px = 0;
+        SDL_GetWindowSizeInPixels(w.window, &width_px, &height_px);
+        if (wayland_buffers_show(*w.buffers, *shown_picture, width_px, height_px)) {
+            w.shown_change_count = shown_picture->change_count;
+            w.shown = true;
         }
         return;
     }
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
     if (surface == nullptr) return;
     ColourTable colours;
     for (int i = 0; i < PALETTE_ENTRIES; ++i) {
@@ -156,15 +153,29 @@ void show_picture() {
                                 surface->format->BytesPerPixel};
     draw_scaled_picture(target, *shown_picture, colours, WHOLE_PICTURE, true);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
-    shown_change_count = shown_picture->change_count;
+    SDL_UpdateWindowSurface(w.window);
+    w.shown_change_count = shown_picture->change_count;
+    w.shown = true;
+}
+
+// The one picture, in every window that does not show it yet.
+void show_where_changed() {
+    if (shown_picture == nullptr) return;
+    for (int i = 0; i < toy_window_count(); ++i) {
+        ToyWindow& w = toy_window_at(i);
+        if (!w.shown || w.shown_change_count != shown_picture->change_count) show_picture(w);
+    }
+}
+
+void show_everywhere() {
+    for (int i = 0; i < toy_window_count(); ++i) show_picture(toy_window_at(i));
 }
 }  // namespace
 
 bool sdl_video_open(const IndexedPicture* picture) {
-    if (window != nullptr) {
+    if (toy_window_count() > 0) {
         shown_picture = picture;
-        show_picture();
+        show_everywhere();
         return true;
     }
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
@@ -186,68 +197,89 @@ bool sdl_video_open(const IndexedPicture* picture) {
 
     SDL_ShowCursor(SDL_DISABLE);
     SDL_DisableScreenSaver();
-    take_keyboard();
-    SDL_RaiseWindow(window);
+    // The first window is in front already; every other monitor gets one.
+    ToyWindow& first = toy_window_at(0);
+    toy_window_take_keyboard(first);
+    SDL_RaiseWindow(first.window);
+    toy_windows_follow_displays();
+    following_displays = true;
     SDL_StartTextInput();
 
     shown_picture = picture;
-    show_picture();
+    show_everywhere();
     return true;
 }
 
 void sdl_video_close() {
-    if (window == nullptr) return;
-    // Keys typed before the window goes stay in the keyboard buffer, for the
+    if (toy_window_count() == 0) return;
+    following_displays = false;
+    // Keys typed before the windows go stay in the keyboard buffer, for the
     // pause of the help screen.
     sdl_input_pump();
-    SDL_DestroyWindow(window);
-    if (on_wayland) wayland_buffers_release(wayland_buffers);
-    window = nullptr;
+    toy_windows_close();
     shown_picture = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool sdl_video_is_open() {
-    return window != nullptr;
+    return toy_window_count() > 0;
 }
 
 void sdl_video_show_if_changed() {
-    if (shown_picture != nullptr && shown_picture->change_count != shown_change_count) {
-        show_picture();
-    }
+    show_where_changed();
 }
 
 void sdl_video_window_event(const SDL_WindowEvent& event) {
-    if (window == nullptr) return;
+    ToyWindow* w = toy_window_with_id(event.windowID);
+    if (w == nullptr) return;
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-            if (on_wayland) wayland_buffers_surface_lost(wayland_buffers);
-            show_picture();
+            if (w->buffers != nullptr) wayland_buffers_surface_lost(*w->buffers);
+            show_picture(*w);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            take_keyboard();  // the grab may have gone with the focus
+            toy_window_take_keyboard(*w);  // the grab may have gone with the focus
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
-            SDL_RestoreWindow(window);
-            SDL_RaiseWindow(window);
+            SDL_RestoreWindow(w->window);
+            SDL_RaiseWindow(w->window);
             break;
         default:
             break;
     }
 }
 
+void sdl_video_display_event(const SDL_DisplayEvent& event) {
+    if (!following_displays) return;
+    if (event.event != SDL_DISPLAYEVENT_CONNECTED && event.event != SDL_DISPLAYEVENT_DISCONNECTED) {
+        return;
+    }
+    {
+        const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
+        toy_windows_follow_displays();
+    }
+    // A window gone may have held the keyboard; a new one shows the picture
+    // at once, since a Wayland compositor shows no window before its first
+    // buffer.
+    if (ToyWindow* front = toy_window_in_front()) toy_window_take_keyboard(*front);
+    show_where_changed();
+}
+
 void sdl_video_key_pressed() {
-    if (window == nullptr || !on_wayland) return;
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+    if (!on_wayland) return;
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    if (focused == nullptr) return;
+    ToyWindow* w = toy_window_with_id(SDL_GetWindowID(focused));
+    if (w == nullptr) return;
     // Off and on again: SDL destroys the compositor's shortcut inhibitor and
     // asks for a new one. A compositor that already allowed it for this
     // window allows it again without asking.
-    SDL_SetWindowKeyboardGrab(window, SDL_FALSE);
-    SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
+    SDL_SetWindowKeyboardGrab(w->window, SDL_FALSE);
+    SDL_SetWindowKeyboardGrab(w->window, SDL_TRUE);
 }
 
 SDL_Window* sdl_video_first_window() {
-    return window;
+    return toy_window_count() > 0 ? toy_window_at(0).window : nullptr;
 }

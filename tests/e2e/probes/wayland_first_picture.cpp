@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "start_quietly.h"
-#include "wayland_screencopy.h"
+#include "wayland_output_copy.h"
 
 namespace {
 constexpr double GIVE_UP_MS = 10000;
@@ -28,16 +28,6 @@ struct Globals {
     wl_shm* shm = nullptr;
     wl_output* output = nullptr;
     zwlr_screencopy_manager_v1* screencopy = nullptr;
-};
-
-// One copy of the screen: the buffer the compositor asked for, and its fate.
-struct Copy {
-    wl_shm* shm = nullptr;
-    wl_buffer* buffer = nullptr;
-    uint8_t* pixels = nullptr;
-    std::size_t bytes = 0;
-    uint32_t format = 0, width = 0, height = 0, stride = 0, flags = 0;
-    bool done = false, failed = false;
 };
 
 double now_ms() {
@@ -62,60 +52,6 @@ void on_global(void* data, wl_registry* registry, uint32_t name, const char* int
 }
 void on_global_remove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener REGISTRY_LISTENER = {on_global, on_global_remove};
-
-void release(Copy& copy) {
-    if (copy.buffer != nullptr) wl_buffer_destroy(copy.buffer);
-    if (copy.pixels != nullptr) munmap(copy.pixels, copy.bytes);
-    copy.buffer = nullptr;
-    copy.pixels = nullptr;
-}
-
-// The compositor says what buffer it wants: one is made (or the last kept).
-void on_buffer(void* data, zwlr_screencopy_frame_v1* frame, uint32_t format, uint32_t width,
-               uint32_t height, uint32_t stride) {
-    auto* copy = static_cast<Copy*>(data);
-    if (copy->buffer == nullptr || format != copy->format || width != copy->width ||
-        height != copy->height || stride != copy->stride) {
-        release(*copy);
-        copy->format = format;
-        copy->width = width;
-        copy->height = height;
-        copy->stride = stride;
-        copy->bytes = static_cast<std::size_t>(stride) * height;
-        const int fd = memfd_create("vorta-screen", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, static_cast<off_t>(copy->bytes)) != 0) {
-            if (fd >= 0) close(fd);
-            copy->failed = true;
-            return;
-        }
-        void* pixels = mmap(nullptr, copy->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (pixels == MAP_FAILED) {
-            close(fd);
-            copy->failed = true;
-            return;
-        }
-        copy->pixels = static_cast<uint8_t*>(pixels);
-        wl_shm_pool* pool = wl_shm_create_pool(copy->shm, fd, static_cast<int32_t>(copy->bytes));
-        copy->buffer = wl_shm_pool_create_buffer(pool, 0, static_cast<int32_t>(width),
-                                                 static_cast<int32_t>(height),
-                                                 static_cast<int32_t>(stride), format);
-        wl_shm_pool_destroy(pool);
-        close(fd);
-    }
-    zwlr_screencopy_frame_v1_copy(frame, copy->buffer);
-}
-void on_flags(void* data, zwlr_screencopy_frame_v1*, uint32_t flags) {
-    static_cast<Copy*>(data)->flags = flags;
-}
-void on_ready(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
-    static_cast<Copy*>(data)->done = true;
-}
-void on_failed(void* data, zwlr_screencopy_frame_v1*) {
-    auto* copy = static_cast<Copy*>(data);
-    copy->done = true;
-    copy->failed = true;
-}
-const zwlr_screencopy_frame_v1_listener FRAME_LISTENER = {on_buffer, on_flags, on_ready, on_failed};
 
 // The banner's colour, palette entry 15 after the ramps are laid out: (63, 0, 0).
 bool is_bright_red(uint32_t format, const uint8_t* pixel) {
@@ -143,14 +79,7 @@ bool banner_is_red(const Copy& copy) {
 
 // Copies the screen once; false when the compositor could not.
 bool copy_screen(wl_display* display, const Globals& globals, Copy& copy) {
-    copy.done = copy.failed = false;
-    zwlr_screencopy_frame_v1* frame =
-        zwlr_screencopy_manager_v1_capture_output(globals.screencopy, 0, globals.output);
-    zwlr_screencopy_frame_v1_add_listener(frame, &FRAME_LISTENER, &copy);
-    while (!copy.done && wl_display_dispatch(display) >= 0) {
-    }
-    zwlr_screencopy_frame_v1_destroy(frame);
-    return copy.done && !copy.failed && copy.pixels != nullptr;
+    return copy_output(display, globals.screencopy, globals.output, copy);
 }
 
 int watch(wl_display* display, const Globals& globals, char** command) {
