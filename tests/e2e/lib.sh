@@ -151,15 +151,19 @@ e2e_start_x() {
     fi
     DISPLAY=":$(head -n 1 "$display_file")"
     export DISPLAY
-    if [ "${1:-}" != --no-wm ]; then
-        mkdir -p "$E2E_TMP/home"
-        HOME="$E2E_TMP/home" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-        e2e_track $!
-        if ! e2e_wait_for 10 e2e_window_manager_is_up; then
-            echo "openbox did not start:" >&2
-            cat "$E2E_TMP/openbox.log" >&2
-            exit 1
-        fi
+    [ "${1:-}" != --no-wm ] && e2e_start_window_manager
+    return 0
+}
+
+# Starts openbox on DISPLAY (e2e_start_x does, unless told --no-wm).
+e2e_start_window_manager() {
+    mkdir -p "$E2E_TMP/home"
+    HOME="$E2E_TMP/home" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    e2e_track $!
+    if ! e2e_wait_for 10 e2e_window_manager_is_up; then
+        echo "openbox did not start:" >&2
+        cat "$E2E_TMP/openbox.log" >&2
+        exit 1
     fi
 }
 

@@ -107,8 +107,9 @@ bool open_window_on(const char* driver, const char* framebuffer) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
-    if (toy_windows_open_first(texture_backed ? SDL_WINDOW_OPENGL : 0,
-                               most_windows_on(SDL_GetCurrentVideoDriver())) == nullptr) {
+    const char* started = SDL_GetCurrentVideoDriver();
+    if (toy_windows_open_first(texture_backed ? SDL_WINDOW_OPENGL : 0, most_windows_on(started),
+                               video_driver_is_x11(started)) == nullptr) {
         note_failure("no window with a surface to draw on", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;

@@ -17,6 +17,14 @@ int window_count = 0;
 uint32_t flags_of_windows = 0;
 int most_windows = 1;
 
+// Where SDL sees one display that the X server splits into monitors, the
+// windows are made for the monitors, and the window manager makes each
+// fullscreen on its own: SDL would put two fullscreen windows of one display
+// on top of each other, minimising the first.
+bool on_x11_monitors = false;
+std::array<MonitorRect, MAX_TOY_WINDOWS> x11_monitors{};
+int x11_monitor_count = 0;
+
 bool display_bounds(int display_index, MonitorRect& bounds) {
     SDL_Rect rect;
     if (SDL_GetDisplayBounds(display_index, &rect) != 0 || rect.w <= 0 || rect.h <= 0) {
@@ -26,9 +34,10 @@ bool display_bounds(int display_index, MonitorRect& bounds) {
     return true;
 }
 
-// Makes a window on `display_index` as the last record; false when SDL gave
-// no window or no surface to draw on. A window that never gets a buffer is
-// never shown by a Wayland compositor: no picture, no focus, no keys.
+// Makes a window on `display_index` (or, on an X server's monitors, on
+// monitor `display_index`) as the last record; false when SDL gave no window
+// or no surface to draw on. A window that never gets a buffer is never shown
+// by a Wayland compositor: no picture, no focus, no keys.
 bool make_window(int display_index) {
     if (window_count >= MAX_TOY_WINDOWS) return false;
     MonitorRect bounds = FALLBACK_BOUNDS;
@@ -37,21 +46,47 @@ bool make_window(int display_index) {
     // Made as large as its display, so that it covers the screen even where
     // no window manager makes it fullscreen. The first window is made even
     // when SDL knows no display's bounds.
-    if (display_bounds(display_index, bounds)) {
+    const bool on_monitor = on_x11_monitors && display_index < x11_monitor_count;
+    if (on_monitor) bounds = x11_monitors[display_index];
+    if (on_monitor || display_bounds(display_index, bounds)) {
         x = bounds.x;
         y = bounds.y;
     } else if (window_count > 0) {
         return false;
     }
+    const uint32_t fullscreen = on_monitor ? SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS
+                                           : static_cast<uint32_t>(SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_Window* made = SDL_CreateWindow(WINDOW_TITLE, x, y, bounds.width, bounds.height,
-                                        SDL_WINDOW_FULLSCREEN_DESKTOP | flags_of_windows);
+                                        fullscreen | flags_of_windows);
     if (made == nullptr) return false;
+    if (on_monitor) {
+        x11_ask_fullscreen(made);
+        SDL_ShowWindow(made);
+    }
     if (SDL_GetWindowSurface(made) == nullptr) {
         SDL_DestroyWindow(made);
         return false;
     }
-    windows[window_count++] = ToyWindow{made, display_index, bounds, 0, false};
+    windows[window_count++] = ToyWindow{made, on_monitor ? 0 : display_index, bounds, 0, false};
     return true;
+}
+
+// The displays whose bounds SDL knows (or the X server's monitors), at most
+// MAX_TOY_WINDOWS, with the index each is made by.
+int list_displays(MonitorRect* displays, int* index) {
+    if (on_x11_monitors) {
+        for (int m = 0; m < x11_monitor_count; ++m) {
+            displays[m] = x11_monitors[m];
+            index[m] = m;
+        }
+        return x11_monitor_count;
+    }
+    int count = 0;
+    const int listed = SDL_GetNumVideoDisplays();
+    for (int d = 0; d < listed && count < MAX_TOY_WINDOWS; ++d) {
+        if (display_bounds(d, displays[count])) index[count++] = d;
+    }
+    return count;
 }
 
 void grab_pointer_only_when_alone() {
@@ -60,23 +95,24 @@ void grab_pointer_only_when_alone() {
 }
 }  // namespace
 
-ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit) {
+ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, bool on_x11) {
     flags_of_windows = window_flags;
     most_windows = window_limit < 1 ? 1 : window_limit;
     window_count = 0;
+    x11_monitor_count = 0;
+    if (on_x11 && window_limit > 1 && SDL_GetNumVideoDisplays() == 1) {
+        x11_monitor_count = drop_enclosing_monitors(
+            x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
+    }
+    on_x11_monitors = x11_monitor_count > 1;
     if (!make_window(0)) return nullptr;
     return &windows[0];
 }
 
 void toy_windows_follow_displays() {
-    // The displays whose bounds SDL knows, and the index SDL gives each.
     std::array<MonitorRect, MAX_TOY_WINDOWS> displays{};
     std::array<int, MAX_TOY_WINDOWS> sdl_index{};
-    int display_count = 0;
-    const int listed = SDL_GetNumVideoDisplays();
-    for (int d = 0; d < listed && display_count < MAX_TOY_WINDOWS; ++d) {
-        if (display_bounds(d, displays[display_count])) sdl_index[display_count++] = d;
-    }
+    const int display_count = list_displays(displays.data(), sdl_index.data());
     std::array<MonitorRect, MAX_TOY_WINDOWS> made_for{};
     for (int i = 0; i < window_count; ++i) made_for[i] = windows[i].display;
     const MonitorPlan plan = plan_monitor_windows(displays.data(), display_count, made_for.data(),

@@ -16,11 +16,12 @@ struct ToyWindow {
     bool shown;                   // whether it has shown the picture at all
 };
 
-// Opens the first window, fullscreen on SDL's first display, made with
-// `window_flags` besides fullscreen; at most `window_limit` windows will be
-// made. Null, with SDL's reason left in SDL_GetError(), when it cannot be made
-// or has no surface to draw on.
-ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit);
+// Opens the first window, fullscreen on SDL's first display (or on an X
+// server's first monitor, `on_x11` where SDL counts one display for several),
+// made with `window_flags` besides fullscreen; at most `window_limit` windows
+// will be made. Null, with SDL's reason left in SDL_GetError(), when it cannot
+// be made or has no surface to draw on.
+ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, bool on_x11);
 
 // Brings the windows in line with SDL's displays now: a window on every
 // display that has none (up to the limit), none left on a display that went
