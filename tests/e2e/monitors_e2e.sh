@@ -25,8 +25,8 @@ POINTER=$(e2e_probe_path VORTA_VIRTUAL_POINTER) || exit 2
 POINTER=$(wl_install_binary "$POINTER")
 
 # What each output must show: the toy under X11 at the output's size.
-wl_x11_pictures "$T/HEADLESS-1"
-wl_x11_pictures "$T/HEADLESS-2" 1280 1024
+e2e_x11_pictures "$T/HEADLESS-1"
+e2e_x11_pictures "$T/HEADLESS-2" 1280 1024
 
 wl_shortcuts
 WL_HEADLESS_OUTPUTS=2
@@ -137,7 +137,7 @@ e2e_check "native: an output added while the toy runs gets its window" \
 wl_keys text:31
 shows_what_the_first_shows() {
     wl_shot "$T/HEADLESS-1.shot.rgb" HEADLESS-1 && wl_shot "$T/HEADLESS-3.shot.rgb" HEADLESS-3 &&
-        ! wl_is_black "$T/HEADLESS-1.shot.rgb" &&
+        ! e2e_is_black "$T/HEADLESS-1.shot.rgb" &&
         cmp -s "$T/HEADLESS-1.shot.rgb" "$T/HEADLESS-3.shot.rgb"
 }
 e2e_check "native: the new output shows the keys typed since, as the first does" \
@@ -162,7 +162,7 @@ done
 # output (the pointer, hidden over the toy, is not in the copies).
 move_pointer 1500,0
 wl_keys key:Return
-output_is_black() { wl_shot "$T/$1.shot.rgb" "$1" && wl_is_black "$T/$1.shot.rgb"; }
+output_is_black() { wl_shot "$T/$1.shot.rgb" "$1" && e2e_is_black "$T/$1.shot.rgb"; }
 for output in HEADLESS-1 HEADLESS-2 HEADLESS-3; do
     e2e_check "native, Enter with the mouse on HEADLESS-2: $output is cleared" \
         e2e_wait_for 15 output_is_black "$output"
@@ -212,8 +212,8 @@ wl_stop_compositor
 
 # ---- X11: one output of 3200x1080 split into two RandR monitors ----
 
-wl_x11_pictures "$T/X11-LEFT" 1920 1080
-wl_x11_pictures "$T/X11-RIGHT" 1280 1024
+e2e_x11_pictures "$T/X11-LEFT" 1920 1080
+e2e_x11_pictures "$T/X11-RIGHT" 1280 1024
 E2E_SCREEN_WIDTH=3200 E2E_SCREEN_HEIGHT=1080 e2e_start_x --no-wm
 rm -f "$T/monitors.in" "$T/monitors.out"
 mkfifo "$T/monitors.in"
@@ -226,16 +226,7 @@ e2e_wait_for 10 grep -q ready "$T/monitors.out" || { echo "no RandR monitors" >&
 e2e_start_window_manager
 e2e_spawn "$T/x11.out" </dev/null "$VORTA"
 TOY_PID=$E2E_PID
-# x y width height of each of the toy's windows, sorted.
-toy_x_windows() {
-    local window
-    for window in $(xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null); do
-        xwininfo -id "$window" 2>/dev/null | awk '
-            /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-            /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-    done | sort -n | paste -sd, -
-}
-covers_both_monitors() { [ "$(toy_x_windows)" = "0 0 1920 1080,1920 0 1280 1024" ]; }
+covers_both_monitors() { [ "$(e2e_toy_windows)" = "0 0 1920 1080,1920 0 1280 1024" ]; }
 e2e_check "X11, two monitors of one output: a window covers each" e2e_wait_for 10 covers_both_monitors
 # monitor_shows name geometry picture: the monitor's part of the screen is
 # the picture of its size under X11, pixel for pixel.

@@ -22,7 +22,7 @@ TOY=$(wl_install_binary "$VORTA")
 
 # ---- The pictures the toy shows under X11 (Xvfb and openbox, same size) ----
 
-wl_x11_pictures "$T/x11"
+e2e_x11_pictures "$T/x11"
 
 # ---- The session's shortcuts (wl_shortcuts in lib_wayland.sh) ----
 
