@@ -12,6 +12,8 @@ namespace {
 constexpr const char* WINDOW_TITLE = "VORTA";
 constexpr MonitorRect FALLBACK_BOUNDS = {0, 0, 640, 480};
 
+// A record stays where it is for as long as its window lives (what draws
+// into a window may hand out pointers into it); a free one has no window.
 std::array<ToyWindow, MAX_TOY_WINDOWS> windows{};
 int window_count = 0;
 uint32_t flags_of_windows = 0;
@@ -35,11 +37,18 @@ bool display_bounds(int display_index, MonitorRect& bounds) {
 }
 
 // Makes a window on `display_index` (or, on an X server's monitors, on
-// monitor `display_index`) as the last record; false when SDL gave no window
-// or no surface to draw on. A window that never gets a buffer is never shown
+// monitor `display_index`) in a free record; null when SDL gave no window or
+// no surface to draw on. A window that never gets a buffer is never shown
 // by a Wayland compositor: no picture, no focus, no keys.
-bool make_window(int display_index) {
-    if (window_count >= MAX_TOY_WINDOWS) return false;
+ToyWindow* make_window(int display_index) {
+    ToyWindow* slot = nullptr;
+    for (ToyWindow& w : windows) {
+        if (w.window == nullptr) {
+            slot = &w;
+            break;
+        }
+    }
+    if (slot == nullptr) return nullptr;
     MonitorRect bounds = FALLBACK_BOUNDS;
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
@@ -52,23 +61,24 @@ bool make_window(int display_index) {
         x = bounds.x;
         y = bounds.y;
     } else if (window_count > 0) {
-        return false;
+        return nullptr;
     }
     const uint32_t fullscreen = on_monitor ? SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS
                                            : static_cast<uint32_t>(SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_Window* made = SDL_CreateWindow(WINDOW_TITLE, x, y, bounds.width, bounds.height,
                                         fullscreen | flags_of_windows);
-    if (made == nullptr) return false;
+    if (made == nullptr) return nullptr;
     if (on_monitor) {
         x11_ask_fullscreen(made);
         SDL_ShowWindow(made);
     }
     if (SDL_GetWindowSurface(made) == nullptr) {
         SDL_DestroyWindow(made);
-        return false;
+        return nullptr;
     }
-    windows[window_count++] = ToyWindow{made, on_monitor ? 0 : display_index, bounds, 0, false};
-    return true;
+    *slot = ToyWindow{made, on_monitor ? 0 : display_index, bounds, 0, false};
+    ++window_count;
+    return slot;
 }
 
 // The displays whose bounds SDL knows (or the X server's monitors), at most
@@ -91,13 +101,16 @@ int list_displays(MonitorRect* displays, int* index) {
 
 void grab_pointer_only_when_alone() {
     if (window_count < 2) return;
-    for (int i = 0; i < window_count; ++i) SDL_SetWindowMouseGrab(windows[i].window, SDL_FALSE);
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr) SDL_SetWindowMouseGrab(w.window, SDL_FALSE);
+    }
 }
 }  // namespace
 
 ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, bool on_x11) {
     flags_of_windows = window_flags;
     most_windows = window_limit < 1 ? 1 : window_limit;
+    windows = {};
     window_count = 0;
     x11_monitor_count = 0;
     if (on_x11 && window_limit > 1 && SDL_GetNumVideoDisplays() == 1) {
@@ -105,36 +118,38 @@ ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, bool 
             x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
     }
     on_x11_monitors = x11_monitor_count > 1;
-    if (!make_window(0)) return nullptr;
-    return &windows[0];
+    return make_window(0);
 }
 
 void toy_windows_follow_displays() {
     std::array<MonitorRect, MAX_TOY_WINDOWS> displays{};
     std::array<int, MAX_TOY_WINDOWS> sdl_index{};
     const int display_count = list_displays(displays.data(), sdl_index.data());
+    // The windows in the order of their records.
     std::array<MonitorRect, MAX_TOY_WINDOWS> made_for{};
-    for (int i = 0; i < window_count; ++i) made_for[i] = windows[i].display;
+    std::array<ToyWindow*, MAX_TOY_WINDOWS> in_order{};
+    int listed_windows = 0;
+    for (ToyWindow& w : windows) {
+        if (w.window == nullptr) continue;
+        made_for[listed_windows] = w.display;
+        in_order[listed_windows++] = &w;
+    }
     const MonitorPlan plan = plan_monitor_windows(displays.data(), display_count, made_for.data(),
-                                                  window_count, most_windows);
+                                                  listed_windows, most_windows);
 
-    // The windows that stay move up in the list; those that go are destroyed.
-    int kept = 0;
-    for (int i = 0; i < window_count; ++i) {
+    for (int i = 0; i < listed_windows; ++i) {
+        ToyWindow& w = *in_order[i];
         if (!plan.window_stays[i]) {
-            SDL_DestroyWindow(windows[i].window);
-            continue;
-        }
-        ToyWindow w = windows[i];
-        if (plan.window_monitor[i] != NO_MONITOR) {
+            SDL_DestroyWindow(w.window);
+            w = ToyWindow{};
+            --window_count;
+        } else if (plan.window_monitor[i] != NO_MONITOR) {
             w.display_index = sdl_index[plan.window_monitor[i]];
             w.display = displays[plan.window_monitor[i]];
         }
-        windows[kept++] = w;
     }
-    window_count = kept;
     for (int n = 0; n < plan.new_count; ++n) {
-        if (!make_window(sdl_index[plan.new_monitors[n]])) {
+        if (make_window(sdl_index[plan.new_monitors[n]]) == nullptr) {
             sdl_report("monitor", SDL_GetError());
         }
     }
@@ -142,7 +157,10 @@ void toy_windows_follow_displays() {
 }
 
 void toy_windows_close() {
-    for (int i = 0; i < window_count; ++i) SDL_DestroyWindow(windows[i].window);
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr) SDL_DestroyWindow(w.window);
+        w = ToyWindow{};
+    }
     window_count = 0;
 }
 
@@ -151,12 +169,15 @@ int toy_window_count() {
 }
 
 ToyWindow& toy_window_at(int index) {
-    return windows[index];
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr && index-- == 0) return w;
+    }
+    return windows[0];  // callers stay below toy_window_count()
 }
 
 ToyWindow* toy_window_with_id(uint32_t id) {
-    for (int i = 0; i < window_count; ++i) {
-        if (SDL_GetWindowID(windows[i].window) == id) return &windows[i];
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr && SDL_GetWindowID(w.window) == id) return &w;
     }
     return nullptr;
 }
@@ -164,10 +185,10 @@ ToyWindow* toy_window_with_id(uint32_t id) {
 ToyWindow* toy_window_in_front() {
     if (window_count == 0) return nullptr;
     SDL_Window* focused = SDL_GetKeyboardFocus();
-    for (int i = 0; i < window_count; ++i) {
-        if (windows[i].window == focused) return &windows[i];
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr && w.window == focused) return &w;
     }
-    return &windows[0];
+    return &toy_window_at(0);
 }
 
 void toy_window_take_keyboard(ToyWindow& w) {

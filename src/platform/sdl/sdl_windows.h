@@ -31,6 +31,8 @@ void toy_windows_follow_displays();
 // Destroys every window.
 void toy_windows_close();
 
+// The windows in use, `index` from 0 to toy_window_count() - 1. A record
+// stays where it is for as long as its window lives.
 int toy_window_count();
 ToyWindow& toy_window_at(int index);
 
