@@ -74,12 +74,39 @@ TEST(MonitorPlan, EveryMonitorHasOneWindowAndTheLastWindowNeverGoes) {
     }
 }
 
+TEST(MonitorPlan, AMonitorThatCoversOthersIsLeftOut) {
+    struct DropCase {
+        const char* what;
+        std::vector<MonitorRect> monitors;
+        std::vector<MonitorRect> expected;
+    };
+    constexpr MonitorRect WHOLE = {0, 0, 3200, 1080};
+    const DropCase cases[] = {
+        {"an output split into two", {WHOLE, LEFT, RIGHT}, {LEFT, RIGHT}},
+        {"the whole listed last", {LEFT, RIGHT, WHOLE}, {LEFT, RIGHT}},
+        {"side by side, none covers another", {LEFT, RIGHT}, {LEFT, RIGHT}},
+        {"two alike: the first stays", {LEFT, LEFT}, {LEFT}},
+        {"one", {WHOLE}, {WHOLE}},
+        {"none", {}, {}},
+    };
+    for (const DropCase& c : cases) {
+        std::vector<MonitorRect> monitors = c.monitors;
+        const int kept =
+            drop_enclosing_monitors(monitors.data(), static_cast<int>(monitors.size()));
+        ASSERT_EQ(kept, static_cast<int>(c.expected.size())) << c.what;
+        for (int m = 0; m < kept; ++m) {
+            EXPECT_EQ(monitors[m].x, c.expected[m].x) << c.what;
+            EXPECT_EQ(monitors[m].width, c.expected[m].width) << c.what;
+        }
+    }
+}
+
 TEST(MonitorPlan, OnlyKnownWindowManagersPlaceWindowsByTheirPosition) {
     EXPECT_TRUE(window_manager_places_by_position("GNOME Shell"));
     EXPECT_TRUE(window_manager_places_by_position("Mutter"));
     EXPECT_TRUE(window_manager_places_by_position("KWin"));
     EXPECT_FALSE(window_manager_places_by_position("wlroots wm"));  // sway's
-    EXPECT_FALSE(window_manager_places_by_position("Openbox"));      // not through Xwayland
+    EXPECT_FALSE(window_manager_places_by_position("Openbox"));     // not through Xwayland
     EXPECT_FALSE(window_manager_places_by_position(""));
     EXPECT_FALSE(window_manager_places_by_position(nullptr));
 }

@@ -6,6 +6,12 @@ namespace {
 // Window managers known to place a new window where it asks to be.
 constexpr const char* WINDOW_MANAGERS_PLACING_BY_POSITION[] = {"GNOME Shell", "Mutter", "KWin"};
 
+bool covers(const MonitorRect& outer, const MonitorRect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
 int clamp_count(int count, int most) {
     if (count < 0) return 0;
     return count < most ? count : most;
@@ -54,4 +60,22 @@ bool window_manager_places_by_position(const char* name) {
         if (std::strcmp(name, known) == 0) return true;
     }
     return false;
+}
+
+int drop_enclosing_monitors(MonitorRect* monitors, int count) {
+    count = clamp_count(count, MAX_TOY_WINDOWS);
+    bool enclosing[MAX_TOY_WINDOWS] = {};
+    for (int outer = 0; outer < count; ++outer) {
+        for (int inner = 0; inner < count && !enclosing[outer]; ++inner) {
+            // Of two monitors alike, the first is kept.
+            const bool alike = covers(monitors[inner], monitors[outer]);
+            enclosing[outer] = inner != outer && covers(monitors[outer], monitors[inner]) &&
+                               (!alike || inner < outer);
+        }
+    }
+    int kept = 0;
+    for (int m = 0; m < count; ++m) {
+        if (!enclosing[m]) monitors[kept++] = monitors[m];
+    }
+    return kept;
 }

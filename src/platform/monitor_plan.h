@@ -41,3 +41,8 @@ MonitorPlan plan_monitor_windows(const MonitorRect* monitors, int monitor_count,
 // Xwayland, GNOME's (mutter) and KDE's (KWin) do; wlroots' ("wlroots wm",
 // sway's) puts every new window on the focused output, whatever it asks for.
 bool window_manager_places_by_position(const char* name);
+
+// Leaves out of `monitors` each one that wholly covers another: an X server
+// keeps the monitor of a whole output beside the monitors it was split into.
+// Returns how many are left, in their order.
+int drop_enclosing_monitors(MonitorRect* monitors, int count);

@@ -122,23 +122,14 @@ gn_start mutter xwayland
 start_other_window
 e2e_wait_for 20 gn_focuses_a_new_window "$OTHER_BEFORE" || { echo "no other window" >&2 && exit 1; }
 start_toy "$T/x11-monitors.out" SDL_VIDEODRIVER=x11
-# x y width height of each of the toy's X11 windows, sorted.
-x11_windows() {
-    local window
-    for window in $(wl_in_session xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null); do
-        wl_in_session xwininfo -id "$window" 2>/dev/null | awk '
-            /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-            /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-    done | sort -n | paste -sd, -
-}
 # mutter lays its virtual monitors out side by side in an order of its own.
 covers_both() {
     local windows
-    windows=$(x11_windows)
+    windows=$(e2e_toy_windows wl_in_session)
     [ "$windows" = "0 0 ${E2E_SCREEN_WIDTH} ${E2E_SCREEN_HEIGHT},${E2E_SCREEN_WIDTH} 0 1280 1024" ] ||
         [ "$windows" = "0 0 1280 1024,1280 0 ${E2E_SCREEN_WIDTH} ${E2E_SCREEN_HEIGHT}" ]
 }
-e2e_check "mutter, two monitors, through Xwayland: a window covers each monitor ($(x11_windows))" \
+e2e_check "mutter, two monitors, through Xwayland: a window covers each monitor ($(e2e_toy_windows wl_in_session))" \
     e2e_wait_for 10 covers_both
 wl_keys sleep:500 text:???
 check_held "mutter, two monitors, through Xwayland: the keys reach the toy" "$T/x11-monitors.out"

@@ -9,6 +9,7 @@
 #   wid=$(e2e_wait_window)   # the toy's window, once it is shown
 #   e2e_type 'ab???'
 #   e2e_wait_exit "$E2E_PID" 10; code=$?
+#   e2e_x11_pictures "$E2E_TMP/x11" 1280 1024   # what the toy shows at a size
 #
 # Every process started through these helpers is ended by its id when the
 # script exits, however it exits.
@@ -138,6 +139,8 @@ e2e_is_running() { ! e2e_has_ended "$1"; }
 
 # Starts Xvfb on a display number it picks itself, and openbox on it unless
 # the first argument is --no-wm. Exports DISPLAY.
+# (The tests that source this pass --no-wm.)
+# shellcheck disable=SC2120
 e2e_start_x() {
     local display_file="$E2E_TMP/display"
     : >"$display_file"
@@ -151,15 +154,19 @@ e2e_start_x() {
     fi
     DISPLAY=":$(head -n 1 "$display_file")"
     export DISPLAY
-    if [ "${1:-}" != --no-wm ]; then
-        mkdir -p "$E2E_TMP/home"
-        HOME="$E2E_TMP/home" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-        e2e_track $!
-        if ! e2e_wait_for 10 e2e_window_manager_is_up; then
-            echo "openbox did not start:" >&2
-            cat "$E2E_TMP/openbox.log" >&2
-            exit 1
-        fi
+    [ "${1:-}" != --no-wm ] && e2e_start_window_manager
+    return 0
+}
+
+# Starts openbox on DISPLAY (e2e_start_x does, unless told --no-wm).
+e2e_start_window_manager() {
+    mkdir -p "$E2E_TMP/home"
+    HOME="$E2E_TMP/home" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    e2e_track $!
+    if ! e2e_wait_for 10 e2e_window_manager_is_up; then
+        echo "openbox did not start:" >&2
+        cat "$E2E_TMP/openbox.log" >&2
+        exit 1
     fi
 }
 
@@ -258,6 +265,48 @@ e2e_settle() {
 }
 
 e2e_is_black() { cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
+
+# e2e_x11_pictures prefix [width height]: what another session's screen must
+# show, taken from the toy under X11 (Xvfb and openbox) on a screen of the
+# size given (the test's by default): prefix.startup.rgb, the start-up
+# picture, and prefix.keys.rgb, after Enter (the banner cleared), 3 (stripes)
+# and 1 (a letter). Runs the test's own toy; the X server stays until the end.
+e2e_x11_pictures() {
+    local prefix=$1 width=$E2E_SCREEN_WIDTH height=$E2E_SCREEN_HEIGHT pid wid
+    E2E_SCREEN_WIDTH=${2:-$width} E2E_SCREEN_HEIGHT=${3:-$height}
+    e2e_start_x
+    e2e_spawn "$prefix.out" </dev/null "$VORTA"
+    pid=$E2E_PID
+    if ! wid=$(e2e_wait_window) || ! e2e_wait_for 10 e2e_window_is_in_front "$wid"; then
+        echo "no window under X11 to take the pictures from" >&2
+        exit 1
+    fi
+    if ! e2e_settle e2e_x_shot "$prefix.startup.rgb" || e2e_is_black "$prefix.startup.rgb"; then
+        e2e_fail "X11 at ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}: the start-up picture does not settle"
+    fi
+    e2e_key Return
+    e2e_type 31
+    if ! e2e_settle e2e_x_shot "$prefix.keys.rgb" ||
+        cmp -s "$prefix.keys.rgb" "$prefix.startup.rgb"; then
+        e2e_fail "X11 at ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}: the picture of the keys does not settle"
+    fi
+    kill -TERM "$pid"
+    e2e_wait_exit "$pid" 10 >/dev/null
+    unset DISPLAY
+    E2E_SCREEN_WIDTH=$width E2E_SCREEN_HEIGHT=$height
+}
+
+# e2e_toy_windows [command...]: "x y width height" of each of the toy's shown
+# windows, sorted and comma-separated; the X tools run through the command
+# (wl_in_session for a Wayland session's Xwayland).
+e2e_toy_windows() {
+    local window
+    for window in $("$@" xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null); do
+        "$@" xwininfo -id "$window" 2>/dev/null | awk '
+            /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+            /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+    done | sort -n | paste -sd, -
+}
 
 # ---- The end of a play run ----
 

@@ -300,36 +300,6 @@ wl_shot() {
     wl_in_session grim ${2:+-o "$2"} -t ppm - 2>/dev/null | convert ppm:- "rgb:$1"
 }
 
-# wl_x11_pictures prefix [width height]: what a Wayland session's screen must
-# show, taken from the toy under X11 (Xvfb and openbox) on a screen of the
-# size given (the test's by default): prefix.startup.rgb, the start-up
-# picture, and prefix.keys.rgb, after Enter (the banner cleared), 3 (stripes)
-# and 1 (a letter). Runs the test's own toy; the X server stays until the end.
-wl_x11_pictures() {
-    local prefix=$1 width=$E2E_SCREEN_WIDTH height=$E2E_SCREEN_HEIGHT pid wid
-    E2E_SCREEN_WIDTH=${2:-$width} E2E_SCREEN_HEIGHT=${3:-$height}
-    e2e_start_x
-    e2e_spawn "$prefix.out" </dev/null "$VORTA"
-    pid=$E2E_PID
-    if ! wid=$(e2e_wait_window) || ! e2e_wait_for 10 e2e_window_is_in_front "$wid"; then
-        echo "no window under X11 to take the pictures from" >&2
-        exit 1
-    fi
-    if ! e2e_settle e2e_x_shot "$prefix.startup.rgb" || e2e_is_black "$prefix.startup.rgb"; then
-        e2e_fail "X11 at ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}: the start-up picture does not settle"
-    fi
-    e2e_key Return
-    e2e_type 31
-    if ! e2e_settle e2e_x_shot "$prefix.keys.rgb" ||
-        cmp -s "$prefix.keys.rgb" "$prefix.startup.rgb"; then
-        e2e_fail "X11 at ${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}: the picture of the keys does not settle"
-    fi
-    kill -TERM "$pid"
-    e2e_wait_exit "$pid" 10 >/dev/null
-    unset DISPLAY
-    E2E_SCREEN_WIDTH=$width E2E_SCREEN_HEIGHT=$height
-}
-
 # ---- What sway's tree says about a client's window ----
 
 # wl_windows pid: the windows of the process, one line of JSON each, with the

@@ -9,6 +9,8 @@
 # session's bindings stay the toy's; an output added while it runs gets its
 # window. Through Xwayland sway puts every X11 window on the focused output,
 # so there the toy keeps to one window, on that output, and works as on one.
+# Last, under X11 an X server whose one output is split into two RandR
+# monitors (SDL sees one display there) gets a window on each monitor.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -16,15 +18,14 @@ source "$(dirname "$0")/lib_wayland.sh"
 e2e_init "$@"
 wl_init
 T=$E2E_TMP
-PROMPT="Press any key to continue."
 "$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
 TOY=$(wl_install_binary "$VORTA")
 POINTER=$(e2e_probe_path VORTA_VIRTUAL_POINTER) || exit 2
 POINTER=$(wl_install_binary "$POINTER")
 
 # What each output must show: the toy under X11 at the output's size.
-wl_x11_pictures "$T/HEADLESS-1"
-wl_x11_pictures "$T/HEADLESS-2" 1280 1024
+e2e_x11_pictures "$T/HEADLESS-1"
+e2e_x11_pictures "$T/HEADLESS-2" 1280 1024
 
 wl_shortcuts
 WL_HEADLESS_OUTPUTS=2
@@ -65,19 +66,11 @@ start_toy() {
 # end_toy what: ??? from the keyboard closes every window, a key in the
 # terminal ends the help.
 end_toy() {
-    local what=$1 code
+    local what=$1
     wl_keys text:???
     toy_has_no_window() { [ -z "$(wl_windows "$TOY_PID")" ]; }
     e2e_check "$what: the quit sequence closes every window" e2e_wait_for 30 toy_has_no_window
-    sleep 0.3
-    e2e_check "$what: the first page of the help is shown during the pause" \
-        [ "$(tail -n 2 "$TOY_OUT" | head -n 1)" = "$PROMPT" ]
-    printf 'k' >&7
-    e2e_wait_exit "$TOY_PID" 10
-    code=$?
-    exec 7>&-
-    e2e_check "$what: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
-    e2e_check "$what: the toy prints the help" cmp -s "$TOY_OUT" "$T/help.expected"
+    e2e_end_with_help "$what" "$TOY_PID" "$TOY_OUT" "$T/help.expected"
     [ -s "$TOY_OUT.err" ] && sed "s/^/$what: toy: /" "$TOY_OUT.err"
 }
 
@@ -207,5 +200,42 @@ wl_keys key:Return text:31
 check_outputs "xwayland, keys" keys 15 HEADLESS-2
 end_toy xwayland
 wl_stop_compositor
+
+# ---- X11: one output of 3200x1080 split into two RandR monitors ----
+
+e2e_x11_pictures "$T/X11-LEFT" 1920 1080
+e2e_x11_pictures "$T/X11-RIGHT" 1280 1024
+E2E_SCREEN_WIDTH=3200 E2E_SCREEN_HEIGHT=1080 e2e_start_x --no-wm
+rm -f "$T/monitors.in" "$T/monitors.out"
+mkfifo "$T/monitors.in"
+exec {MONITORS_IN}<>"$T/monitors.in"
+# Started as it is, not through a function, so that $! is the probe itself.
+"$(e2e_probe_path VORTA_X_PROBE)" monitors 1920x1080+0+0 1280x1024+1920+0 <"$T/monitors.in" \
+    >"$T/monitors.out" &
+e2e_track $!
+e2e_wait_for 10 grep -q ready "$T/monitors.out" || { echo "no RandR monitors" >&2 && exit 1; }
+e2e_start_window_manager
+e2e_spawn "$T/x11.out" </dev/null "$VORTA"
+TOY_PID=$E2E_PID
+covers_both_monitors() { [ "$(e2e_toy_windows)" = "0 0 1920 1080,1920 0 1280 1024" ]; }
+e2e_check "X11, two monitors of one output: a window covers each" e2e_wait_for 10 covers_both_monitors
+# monitor_shows name geometry picture: the monitor's part of the screen is
+# the picture of its size under X11, pixel for pixel.
+monitor_shows() {
+    xwd -root -silent | convert xwd:- -crop "$2" +repage "rgb:$T/$1.shot.rgb" &&
+        cmp -s "$T/$1.shot.rgb" "$T/$1.$3.rgb"
+}
+for picture in startup keys; do
+    [ "$picture" = keys ] && e2e_key Return && e2e_type 31
+    e2e_check "X11, two monitors of one output: the left shows the $picture picture of its size" \
+        e2e_wait_for 15 monitor_shows X11-LEFT 1920x1080+0+0 "$picture"
+    e2e_check "X11, two monitors of one output: the right shows the $picture picture of its size" \
+        e2e_wait_for 15 monitor_shows X11-RIGHT 1280x1024+1920+0 "$picture"
+done
+e2e_type '???'
+e2e_wait_exit "$TOY_PID" 30
+code=$?
+e2e_check "X11, two monitors of one output: ??? ends the toy (exit $code)" [ "$code" -eq 0 ]
+exec {MONITORS_IN}>&-
 
 e2e_finish

@@ -21,7 +21,7 @@ PROMPT="Press any key to continue."
 
 # ---- The pictures the toy shows under X11 (Xvfb and openbox, same size) ----
 
-wl_x11_pictures "$T/x11"
+e2e_x11_pictures "$T/x11"
 
 # ---- The session's shortcuts (wl_shortcuts in lib_wayland.sh) ----
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/monitor_plan.h"
 #include "platform/platform.h"
 
 // The parts of the SDL face and how they reach one another. Only the files of
@@ -86,6 +87,15 @@ void display_connection_check();
 // its check window), at most `name_bytes` with the ending zero, on a
 // connection of its own; false when there is none to ask.
 bool look_at_x11_window_manager(char* name, std::size_t name_bytes);
+
+// The X server's RandR monitors, at most `most` of them; 0 without an X
+// server or RandR 1.5. SDL 2.26 makes its displays of RandR outputs only, so
+// an output split into monitors is one display to it.
+int look_at_x11_monitors(MonitorRect* monitors, int most);
+
+// Marks a window that is not shown yet as fullscreen (EWMH), so that the
+// window manager shows it fullscreen on the monitor it stands on.
+void x11_ask_fullscreen(SDL_Window* window);
 
 // ---- Keys (sdl_input.cpp) ----
 

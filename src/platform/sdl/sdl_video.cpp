@@ -93,10 +93,10 @@ bool open_window_on(const char* driver, const char* framebuffer) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
+    const char* started = SDL_GetCurrentVideoDriver();
     const uint32_t window_flags =
         (texture_backed ? SDL_WINDOW_OPENGL : 0) | (own_buffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-    if (toy_windows_open_first(window_flags, own_buffers,
-                               most_windows_on(SDL_GetCurrentVideoDriver())) == nullptr) {
+    if (toy_windows_open_first(window_flags, most_windows_on(started), started) == nullptr) {
         note_failure("no window with a surface to draw on", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/driver_choice.h"
 #include "platform/sdl/sdl_face.h"
 
 // SDL places a fullscreen window on the display its position lies in, so
@@ -12,41 +13,25 @@ namespace {
 constexpr const char* WINDOW_TITLE = "VORTA";
 constexpr MonitorRect FALLBACK_BOUNDS = {0, 0, 640, 480};
 
+// A record stays where it is for as long as its window lives (what draws
+// into a window may hand out pointers into it); a free one has no window.
 std::array<ToyWindow, MAX_TOY_WINDOWS> windows{};
 int window_count = 0;
 uint32_t flags_of_windows = 0;
-bool windows_own_buffers = false;
 int most_windows = 1;
 
-// The Wayland buffers stay where they are while the window records move up
-// the list: their events find them by address. A slot is free while its
-// surface is null.
+// On Wayland the window of record i draws into buffer_slots[i]: the
+// compositor's events about the buffers find them by address.
+bool windows_own_buffers = false;
 std::array<WaylandSurfaceBuffers, MAX_TOY_WINDOWS> buffer_slots{};
 
-WaylandSurfaceBuffers* free_buffer_slot() {
-    for (WaylandSurfaceBuffers& slot : buffer_slots) {
-        if (slot.surface == nullptr) return &slot;
-    }
-    return nullptr;
-}
-
-// A window that never gets a buffer is never shown by a Wayland compositor:
-// no picture, no focus, no keys. False when it has nothing to draw on.
-bool give_surface(SDL_Window* window, WaylandSurfaceBuffers*& buffers) {
-    buffers = nullptr;
-    if (!windows_own_buffers) return SDL_GetWindowSurface(window) != nullptr;
-    WaylandSurfaceBuffers* slot = free_buffer_slot();
-    if (slot == nullptr || !wayland_buffers_attach(*slot, window)) return false;
-    buffers = slot;
-    return true;
-}
-
-void destroy_window(ToyWindow& w) {
-    SDL_DestroyWindow(w.window);
-    if (w.buffers != nullptr) wayland_buffers_release(*w.buffers);
-    w.window = nullptr;
-    w.buffers = nullptr;
-}
+// Where SDL sees one display that the X server splits into monitors, the
+// windows are made for the monitors, and the window manager makes each
+// fullscreen on its own: SDL would put two fullscreen windows of one display
+// on top of each other, minimising the first.
+bool on_x11_monitors = false;
+std::array<MonitorRect, MAX_TOY_WINDOWS> x11_monitors{};
+int x11_monitor_count = 0;
 
 bool display_bounds(int display_index, MonitorRect& bounds) {
     SDL_Rect rect;
@@ -57,80 +42,139 @@ bool display_bounds(int display_index, MonitorRect& bounds) {
     return true;
 }
 
-// Makes a window on `display_index` as the last record; false when SDL gave
-// no window or no surface to draw on.
-bool make_window(int display_index) {
-    if (window_count >= MAX_TOY_WINDOWS) return false;
+// A window that never gets a buffer is never shown by a Wayland compositor:
+// no picture, no focus, no keys. False when the window in record `slot` has
+// nothing to draw on.
+bool give_surface(SDL_Window* window, const ToyWindow* slot, WaylandSurfaceBuffers*& buffers) {
+    buffers = nullptr;
+    if (!windows_own_buffers) return SDL_GetWindowSurface(window) != nullptr;
+    WaylandSurfaceBuffers& own = buffer_slots[static_cast<std::size_t>(slot - windows.data())];
+    if (!wayland_buffers_attach(own, window)) return false;
+    buffers = &own;
+    return true;
+}
+
+void destroy_window(ToyWindow& w) {
+    SDL_DestroyWindow(w.window);
+    if (w.buffers != nullptr) wayland_buffers_release(*w.buffers);
+    w = ToyWindow{};
+}
+
+// Makes a window on `display_index` (or, on an X server's monitors, on
+// monitor `display_index`) in a free record; null when SDL gave no window or
+// no surface to draw on.
+ToyWindow* make_window(int display_index) {
+    ToyWindow* slot = nullptr;
+    for (ToyWindow& w : windows) {
+        if (w.window == nullptr) {
+            slot = &w;
+            break;
+        }
+    }
+    if (slot == nullptr) return nullptr;
     MonitorRect bounds = FALLBACK_BOUNDS;
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
     // Made as large as its display, so that it covers the screen even where
     // no window manager makes it fullscreen. The first window is made even
     // when SDL knows no display's bounds.
-    if (display_bounds(display_index, bounds)) {
+    const bool on_monitor = on_x11_monitors && display_index < x11_monitor_count;
+    if (on_monitor) bounds = x11_monitors[display_index];
+    if (on_monitor || display_bounds(display_index, bounds)) {
         x = bounds.x;
         y = bounds.y;
     } else if (window_count > 0) {
-        return false;
+        return nullptr;
     }
+    const uint32_t fullscreen = on_monitor ? SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS
+                                           : static_cast<uint32_t>(SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_Window* made = SDL_CreateWindow(WINDOW_TITLE, x, y, bounds.width, bounds.height,
-                                        SDL_WINDOW_FULLSCREEN_DESKTOP | flags_of_windows);
-    if (made == nullptr) return false;
-    WaylandSurfaceBuffers* buffers = nullptr;
-    if (!give_surface(made, buffers)) {
-        SDL_DestroyWindow(made);
-        return false;
+                                        fullscreen | flags_of_windows);
+    if (made == nullptr) return nullptr;
+    if (on_monitor) {
+        x11_ask_fullscreen(made);
+        SDL_ShowWindow(made);
     }
-    windows[window_count++] = ToyWindow{made, display_index, bounds, 0, false, buffers};
-    return true;
+    WaylandSurfaceBuffers* buffers = nullptr;
+    if (!give_surface(made, slot, buffers)) {
+        SDL_DestroyWindow(made);
+        return nullptr;
+    }
+    *slot = ToyWindow{made, on_monitor ? 0 : display_index, bounds, 0, false, buffers};
+    ++window_count;
+    return slot;
+}
+
+// The displays whose bounds SDL knows (or the X server's monitors), at most
+// MAX_TOY_WINDOWS, with the index each is made by.
+int list_displays(MonitorRect* displays, int* index) {
+    if (on_x11_monitors) {
+        for (int m = 0; m < x11_monitor_count; ++m) {
+            displays[m] = x11_monitors[m];
+            index[m] = m;
+        }
+        return x11_monitor_count;
+    }
+    int count = 0;
+    const int listed = SDL_GetNumVideoDisplays();
+    for (int d = 0; d < listed && count < MAX_TOY_WINDOWS; ++d) {
+        if (display_bounds(d, displays[count])) index[count++] = d;
+    }
+    return count;
 }
 
 void grab_pointer_only_when_alone() {
     if (window_count < 2) return;
-    for (int i = 0; i < window_count; ++i) SDL_SetWindowMouseGrab(windows[i].window, SDL_FALSE);
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr) SDL_SetWindowMouseGrab(w.window, SDL_FALSE);
+    }
 }
 }  // namespace
 
-ToyWindow* toy_windows_open_first(uint32_t window_flags, bool own_buffers, int window_limit) {
+ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, const char* driver) {
+    const bool on_x11 = video_driver_is_x11(driver);
     flags_of_windows = window_flags;
-    windows_own_buffers = own_buffers;
+    windows_own_buffers = video_driver_is_wayland(driver);
     most_windows = window_limit < 1 ? 1 : window_limit;
+    windows = {};
     window_count = 0;
-    if (!make_window(0)) return nullptr;
-    return &windows[0];
+    x11_monitor_count = 0;
+    if (on_x11 && window_limit > 1 && SDL_GetNumVideoDisplays() == 1) {
+        x11_monitor_count = drop_enclosing_monitors(
+            x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
+    }
+    on_x11_monitors = x11_monitor_count > 1;
+    return make_window(0);
 }
 
 void toy_windows_follow_displays() {
-    // The displays whose bounds SDL knows, and the index SDL gives each.
     std::array<MonitorRect, MAX_TOY_WINDOWS> displays{};
     std::array<int, MAX_TOY_WINDOWS> sdl_index{};
-    int display_count = 0;
-    const int listed = SDL_GetNumVideoDisplays();
-    for (int d = 0; d < listed && display_count < MAX_TOY_WINDOWS; ++d) {
-        if (display_bounds(d, displays[display_count])) sdl_index[display_count++] = d;
-    }
+    const int display_count = list_displays(displays.data(), sdl_index.data());
+    // The windows in the order of their records.
     std::array<MonitorRect, MAX_TOY_WINDOWS> made_for{};
-    for (int i = 0; i < window_count; ++i) made_for[i] = windows[i].display;
+    std::array<ToyWindow*, MAX_TOY_WINDOWS> in_order{};
+    int listed_windows = 0;
+    for (ToyWindow& w : windows) {
+        if (w.window == nullptr) continue;
+        made_for[listed_windows] = w.display;
+        in_order[listed_windows++] = &w;
+    }
     const MonitorPlan plan = plan_monitor_windows(displays.data(), display_count, made_for.data(),
-                                                  window_count, most_windows);
+                                                  listed_windows, most_windows);
 
-    // The windows that stay move up in the list; those that go are destroyed.
-    int kept = 0;
-    for (int i = 0; i < window_count; ++i) {
+    for (int i = 0; i < listed_windows; ++i) {
+        ToyWindow& w = *in_order[i];
         if (!plan.window_stays[i]) {
-            destroy_window(windows[i]);
-            continue;
-        }
-        ToyWindow w = windows[i];
-        if (plan.window_monitor[i] != NO_MONITOR) {
+            destroy_window(w);
+            --window_count;
+        } else if (plan.window_monitor[i] != NO_MONITOR) {
             w.display_index = sdl_index[plan.window_monitor[i]];
             w.display = displays[plan.window_monitor[i]];
         }
-        windows[kept++] = w;
     }
-    window_count = kept;
     for (int n = 0; n < plan.new_count; ++n) {
-        if (!make_window(sdl_index[plan.new_monitors[n]])) {
+        if (make_window(sdl_index[plan.new_monitors[n]]) == nullptr) {
             sdl_report("monitor", SDL_GetError());
         }
     }
@@ -138,7 +182,9 @@ void toy_windows_follow_displays() {
 }
 
 void toy_windows_close() {
-    for (int i = 0; i < window_count; ++i) destroy_window(windows[i]);
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr) destroy_window(w);
+    }
     window_count = 0;
 }
 
@@ -147,12 +193,15 @@ int toy_window_count() {
 }
 
 ToyWindow& toy_window_at(int index) {
-    return windows[index];
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr && index-- == 0) return w;
+    }
+    return windows[0];  // callers stay below toy_window_count()
 }
 
 ToyWindow* toy_window_with_id(uint32_t id) {
-    for (int i = 0; i < window_count; ++i) {
-        if (SDL_GetWindowID(windows[i].window) == id) return &windows[i];
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr && SDL_GetWindowID(w.window) == id) return &w;
     }
     return nullptr;
 }
@@ -160,10 +209,10 @@ ToyWindow* toy_window_with_id(uint32_t id) {
 ToyWindow* toy_window_in_front() {
     if (window_count == 0) return nullptr;
     SDL_Window* focused = SDL_GetKeyboardFocus();
-    for (int i = 0; i < window_count; ++i) {
-        if (windows[i].window == focused) return &windows[i];
+    for (ToyWindow& w : windows) {
+        if (w.window != nullptr && w.window == focused) return &w;
     }
-    return &windows[0];
+    return &toy_window_at(0);
 }
 
 void toy_window_take_keyboard(ToyWindow& w) {

@@ -18,13 +18,14 @@ struct ToyWindow {
     WaylandSurfaceBuffers* buffers;  // on Wayland the window's own buffers; null elsewhere
 };
 
-// Opens the first window, fullscreen on SDL's first display, made with
-// `window_flags` besides fullscreen, each window drawn into shared-memory
-// buffers of its own when `own_buffers` (SDL's wayland driver) and into its
-// SDL surface otherwise; at most `window_limit` windows will be made. Null,
-// with SDL's reason left in SDL_GetError(), when it cannot be made or has no
-// surface to draw on.
-ToyWindow* toy_windows_open_first(uint32_t window_flags, bool own_buffers, int window_limit);
+// Opens the first window, fullscreen on SDL's first display (or, on SDL's
+// x11 `driver`, on an X server's first monitor where SDL counts one display
+// for several), made with `window_flags` besides fullscreen; at most
+// `window_limit` windows will be made. On SDL's wayland driver each window
+// draws into shared-memory buffers of its own, elsewhere into its SDL
+// surface. Null, with SDL's reason left in SDL_GetError(), when it cannot be
+// made or has no surface to draw on.
+ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, const char* driver);
 
 // Brings the windows in line with SDL's displays now: a window on every
 // display that has none (up to the limit), none left on a display that went
@@ -34,6 +35,8 @@ void toy_windows_follow_displays();
 // Destroys every window.
 void toy_windows_close();
 
+// The windows in use, `index` from 0 to toy_window_count() - 1. A record
+// stays where it is for as long as its window lives.
 int toy_window_count();
 ToyWindow& toy_window_at(int index);
 

@@ -1,12 +1,15 @@
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstring>
 
 #include "platform/sdl/sdl_face.h"
 
-// A look at the X server's window manager on a connection of our own: its
-// name, from the window it names in _NET_SUPPORTING_WM_CHECK (EWMH).
+// A look at the X server on a connection of our own: its window manager's
+// name, from the window it names in _NET_SUPPORTING_WM_CHECK (EWMH), and its
+// RandR monitors; and a fullscreen request for a window not yet shown.
 
 namespace {
 // The window a property of `window` names, or None.
@@ -64,4 +67,38 @@ bool look_at_x11_window_manager(char* name, std::size_t name_bytes) {
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return found;
+}
+
+int look_at_x11_monitors(MonitorRect* monitors, int most) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    int count = 0;
+    // Monitors came with RandR 1.5.
+    if (XRRQueryExtension(display, &event_base, &error_base) &&
+        XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+        int listed = 0;
+        XRRMonitorInfo* found = XRRGetMonitors(display, DefaultRootWindow(display), True, &listed);
+        for (int i = 0; found != nullptr && i < listed && count < most; ++i) {
+            monitors[count++] = {found[i].x, found[i].y, found[i].width, found[i].height};
+        }
+        if (found != nullptr) XRRFreeMonitors(found);
+    }
+    XCloseDisplay(display);
+    return count;
+}
+
+void x11_ask_fullscreen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+    XFlush(display);
 }

@@ -1,5 +1,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,37 @@
 // x_probe pointer-hidden: exit 0 when the pointer's image is wholly transparent.
 // x_probe close WINDOW: sends WM_DELETE_WINDOW, as a close button does.
 // x_probe net-close WINDOW: asks the window manager to close the window.
+// x_probe monitors WxH+X+Y...: makes the screen's RandR monitors these, for
+// as long as standard input stays open (they go when their client does), and
+// says "ready" once they are there.
 namespace {
+int make_monitors(Display* display, int count, char** specs) {
+    const Window root = DefaultRootWindow(display);
+    for (int i = 0; i < count; ++i) {
+        int width = 0, height = 0, x = 0, y = 0;
+        if (std::sscanf(specs[i], "%dx%d+%d+%d", &width, &height, &x, &y) != 4) return 2;
+        char name[32];
+        std::snprintf(name, sizeof name, "VORTA-%d", i + 1);
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+        monitor->name = XInternAtom(display, name, False);
+        monitor->primary = i == 0;
+        monitor->x = x;
+        monitor->y = y;
+        monitor->width = width;
+        monitor->height = height;
+        monitor->mwidth = width / 4;  // 0.25 mm pixels: any size will do
+        monitor->mheight = height / 4;
+        XRRSetMonitor(display, root, monitor);
+        XRRFreeMonitors(monitor);
+    }
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
 int probe(Display* display, int argc, char** argv) {
     if (argc < 2) return 2;
     if (std::strcmp(argv[1], "pointer-hidden") == 0) {
@@ -24,6 +55,7 @@ int probe(Display* display, int argc, char** argv) {
         XFree(image);
         return code;
     }
+    if (std::strcmp(argv[1], "monitors") == 0) return make_monitors(display, argc - 2, argv + 2);
     if (argc < 3) return 2;
     const Window window = std::strtoul(argv[2], nullptr, 0);
     XEvent event{};
