@@ -150,3 +150,31 @@ TEST_F(SdlAudio, WithoutAnAudioDeviceTheSpeakerIsSilentlyNothing) {
     EXPECT_EQ(said.rfind("vorta: no sound: ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
 }
+
+TEST_F(SdlAudio, SoundMissingAtTheStartComesBackAtAKeyTwoSecondsLaterAndPlaysWhole) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    sdl_audio_start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sdl_audio_key_pressed();  // too soon after the first try: nothing is tried
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(access(file_.c_str(), F_OK), -1);
+    sdl_audio_key_pressed();
+    std::vector<double> lengths_ms;
+    play_figure({100, 300, 500, 700, 900, 1100, 1300}, 75000, lengths_ms);
+    sdl_audio_stop();
+    std::vector<Expected> expected;
+    for (uint16_t f : {100, 300, 500, 700, 900, 1100, 1300}) expected.push_back({f, 0});
+    expect_notes(expected, lengths_ms);
+    // The disk driver writes lines of its own too.
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::vector<std::string> ours;
+    for (std::size_t from = 0, end; (end = said.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+        if (said.compare(from, 7, "vorta: ") == 0) ours.push_back(said.substr(from, end - from));
+    }
+    ASSERT_EQ(ours.size(), 2u) << said;
+    EXPECT_EQ(ours[0].rfind("vorta: no sound: ", 0), 0u) << said;
+    EXPECT_EQ(ours[1], "vorta: sound: playing through disk") << said;
+}
