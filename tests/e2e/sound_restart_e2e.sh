@@ -26,6 +26,9 @@ source "$(dirname "$0")/lib_sound.sh"
 # shellcheck source=lib_sound_server.sh
 source "$(dirname "$0")/lib_sound_server.sh"
 e2e_start_x
+# Built with the leak checker, the toy would add its list of suppressions
+# (SDL's own leaks) to standard error.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
 SWEEP_HZ="100 300 500 700 900 1100 1300"  # digit 2, 75 ms a note
 NOTE_MS=75
@@ -161,7 +164,7 @@ ends_at_once "$what" "$toy" "$out"
 for driver in pipewire pulseaudio; do
     what="killed mid-sound, $driver driver"
     out=$E2E_TMP/killed-$driver.out
-    e2e_spawn "$out" </dev/null env SDL_AUDIODRIVER=$driver "$VORTA"
+    e2e_spawn "$out" </dev/null env SDL_AUDIODRIVER="$driver" "$VORTA"
     toy=$E2E_PID
     wid=$(e2e_wait_window) || { e2e_fail "$what: the window appears"; continue; }
     e2e_wait_for 10 e2e_window_is_in_front "$wid" || e2e_fail "$what: the window is in front"
