@@ -117,7 +117,8 @@ while_gone() {
         fi
         echo "$1: the toy's threads changed; once more"
     done
-    echo "$1: the toy woke ${per_s:-?} times a second while the server was gone"
+    echo "$1: the toy woke ${per_s:-?} times a second while the server was gone" \
+        "($(e2e_threads "$2" | tr ',' '\n' | wc -l) threads, $(find "/proc/$2/fd" -mindepth 1 -maxdepth 1 | wc -l) fds)"
     e2e_check "$1: the toy wakes less than once a second while the server is gone" \
         awk -v w="${per_s:-1}" 'BEGIN { exit !(w < 1) }'
 }

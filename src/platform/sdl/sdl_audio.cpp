@@ -67,13 +67,14 @@ void say(SoundNews news) {
             sdl_report("no sound", keeper.why);
             return;
         case SoundNews::LOST_REMOVED:
-            std::snprintf(line, sizeof line, "the output of %s went away; tried again at a key",
+            std::snprintf(line, sizeof line,
+                          "the output of %s went away; trying again at the next key",
                           keeper.driver);
             sdl_report("no sound", line);
             return;
         case SoundNews::LOST_NO_CALLBACK:
             std::snprintf(line, sizeof line,
-                          "the output of %s stopped asking for sound; tried again at a key",
+                          "the output of %s stopped asking for sound; trying again at the next key",
                           keeper.driver);
             sdl_report("no sound", line);
             return;
