@@ -60,28 +60,18 @@ std::atomic<SDL_AudioDeviceID> watched_device{0};
 
 void say(SoundNews news) {
     char line[sizeof keeper.why + sizeof keeper.driver + 64];
-    switch (news) {
-        case SoundNews::NONE:
-            return;
-        case SoundNews::MISSING:
-            sdl_report("no sound", keeper.why);
-            return;
-        case SoundNews::LOST_REMOVED:
-            std::snprintf(line, sizeof line,
-                          "the output of %s went away; trying again at the next key",
-                          keeper.driver);
-            sdl_report("no sound", line);
-            return;
-        case SoundNews::LOST_NO_CALLBACK:
-            std::snprintf(line, sizeof line,
-                          "the output of %s stopped asking for sound; trying again at the next key",
-                          keeper.driver);
-            sdl_report("no sound", line);
-            return;
-        case SoundNews::BACK:
-            std::snprintf(line, sizeof line, "playing through %s", keeper.driver);
-            sdl_report("sound", line);
-            return;
+    const char* lost = news == SoundNews::LOST_REMOVED       ? "went away"
+                       : news == SoundNews::LOST_NO_CALLBACK ? "stopped asking for sound"
+                                                             : nullptr;
+    if (lost != nullptr) {
+        std::snprintf(line, sizeof line, "the output of %s %s; trying again at the next key",
+                      keeper.driver, lost);
+        sdl_report("no sound", line);
+    } else if (news == SoundNews::MISSING) {
+        sdl_report("no sound", keeper.why);
+    } else if (news == SoundNews::BACK) {
+        std::snprintf(line, sizeof line, "playing through %s", keeper.driver);
+        sdl_report("sound", line);
     }
 }
 
