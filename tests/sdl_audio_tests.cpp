@@ -104,6 +104,17 @@ protected:
         EXPECT_LT(heard.last_nonzero + 1, samples.size());  // it ends in silence
     }
 
+    // Plays one figure of 75 ms notes, ends the sound and checks that it was
+    // heard whole.
+    void expect_figure_whole(std::initializer_list<uint16_t> frequencies_hz) {
+        std::vector<double> lengths_ms;
+        play_figure(frequencies_hz, 75000, lengths_ms);
+        sdl_audio_stop();
+        std::vector<Expected> expected;
+        for (uint16_t f : frequencies_hz) expected.push_back({f, 0});
+        expect_notes(expected, lengths_ms);
+    }
+
     bool had_driver_ = false;
     std::string saved_driver_;
     std::string folder_;
@@ -129,12 +140,7 @@ TEST_F(SdlAudio, NotesKeepTheirLengthsOnADeviceTwiceAsFastAsRealTime) {
     setenv("SDL_DISKAUDIODELAY", "5", 1);  // 512 samples every 5 ms
     sdl_audio_start();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    std::vector<double> lengths_ms;
-    play_figure({1500, 1300, 1100, 900, 700, 500, 300}, 75000, lengths_ms);
-    sdl_audio_stop();
-    std::vector<Expected> expected;
-    for (uint16_t f : {1500, 1300, 1100, 900, 700, 500, 300}) expected.push_back({f, 0});
-    expect_notes(expected, lengths_ms);
+    expect_figure_whole({1500, 1300, 1100, 900, 700, 500, 300});
 }
 
 TEST_F(SdlAudio, WithoutAnAudioDeviceTheSpeakerIsSilentlyNothing) {
@@ -149,4 +155,27 @@ TEST_F(SdlAudio, WithoutAnAudioDeviceTheSpeakerIsSilentlyNothing) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind("vorta: no sound: ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
+}
+
+TEST_F(SdlAudio, SoundMissingAtTheStartComesBackAtAKeyTwoSecondsLaterAndPlaysWhole) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    sdl_audio_start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sdl_audio_key_pressed();  // too soon after the first try: nothing is tried
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    EXPECT_EQ(access(file_.c_str(), F_OK), -1);
+    sdl_audio_key_pressed();
+    expect_figure_whole({100, 300, 500, 700, 900, 1100, 1300});
+    // The disk driver writes lines of its own too.
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::vector<std::string> ours;
+    for (std::size_t from = 0, end; (end = said.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+        if (said.compare(from, 7, "vorta: ") == 0) ours.push_back(said.substr(from, end - from));
+    }
+    ASSERT_EQ(ours.size(), 2u) << said;
+    EXPECT_EQ(ours[0].rfind("vorta: no sound: ", 0), 0u) << said;
+    EXPECT_EQ(ours[1], "vorta: sound: playing through disk") << said;
 }

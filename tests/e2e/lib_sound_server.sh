@@ -10,6 +10,8 @@
 #   e2e_stop_monitor             # the recording is complete
 #   e2e_idle_figures 10 "$toy"   # CPU use of the toy and the server, the toy's wakeups
 #   e2e_stop_sound_server        # for another to start
+#   e2e_kill_sound_server        # gone at once, as in a crash (session kept)
+#   e2e_start_pipewire_servers   # PipeWire again in that session
 #
 # Everything runs in a runtime folder and home of its own (short paths under
 # /tmp, for the sockets), so tests can run side by side and a desktop's own
@@ -83,7 +85,11 @@ e2e_session_manager_is_up() {
 # and pipewire-pulse; a null sink E2E_SINK made the default.
 e2e_start_pipewire() {
     e2e_sound_session
-    E2E_SERVER=pipewire
+    e2e_start_session_bus
+    e2e_start_pipewire_servers
+}
+
+e2e_start_session_bus() {
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
         --print-address=3 3>"$XDG_RUNTIME_DIR/bus.address" >>"$E2E_SERVER_LOG.dbus" 2>&1 &
     E2E_SESSION_BUS_PID=$!
@@ -91,6 +97,12 @@ e2e_start_pipewire() {
     e2e_server_up "the session bus" e2e_session_bus_is_up
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$XDG_RUNTIME_DIR/bus.address")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The three processes of PipeWire in the session already made, the null sink
+# the default; again after e2e_kill_sound_server.
+e2e_start_pipewire_servers() {
+    E2E_SERVER=pipewire
     e2e_start_server pipewire pipewire
     e2e_server_up pipewire e2e_pipewire_is_up
     e2e_start_server wireplumber wireplumber
@@ -131,6 +143,18 @@ e2e_stop_sound_server() {
     done
     E2E_SERVER_PIDS=()
     E2E_SESSION_BUS_PID=
+}
+
+# ---- The server going away and coming back ----
+
+# e2e_kill_sound_server [SIGNAL]: ends the server's processes at once (KILL
+# unless told), as a crash does; the session and its bus stay, for
+# e2e_start_pipewire_servers to start the server again.
+e2e_kill_sound_server() {
+    local pid
+    for pid in "${E2E_SERVER_PIDS[@]}"; do kill "-${1:-KILL}" "$pid" 2>/dev/null; done
+    for pid in "${E2E_SERVER_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    E2E_SERVER_PIDS=()
 }
 
 # e2e_record_monitor NAME: records what the null sink plays into recording

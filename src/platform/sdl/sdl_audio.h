@@ -6,12 +6,14 @@
 // Starts the sound of the play run on a thread of its own and returns at
 // once: SDL's audio driver starts there and the device opens, so the window
 // and its first picture never wait for the sound server. Without an audio
-// device the program plays on silently, and standard error says why.
+// device the program plays on silently, and standard error says why; when the
+// device goes away, the same. Either way a key tries again (at most every
+// 2 s), and standard error says when the sound is back.
 void sdl_audio_start();
 
 // A key press arrived. After a few seconds of silence the device is closed,
 // so that neither the toy nor the sound server stays busy; the press opens it
-// again before its response asks for a tone.
+// again before its response asks for a tone. Never waits for the sound.
 void sdl_audio_key_pressed();
 
 // The speaker's gate changed at `at_us` of monotonic_us(): from then on it

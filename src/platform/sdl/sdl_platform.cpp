@@ -190,7 +190,11 @@ void sdl_report(const char* what, const char* why) {
 
 // For builds with the leak checker: SDL talks to D-Bus (screen saver, input
 // methods) and on purpose never calls dbus_shutdown(), so libdbus's global
-// data is still allocated at exit. That is not a leak of ours.
+// data is still allocated at exit. That is not a leak of ours. Nor is the
+// query SDL 2.26's pulseaudio driver makes for each device that appears
+// while it runs (a server coming back) and never lets go of: only SDL calls
+// libpulse, whose frames end the leak checker's short stacks.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libpulse.so\n";
 }
