@@ -22,11 +22,8 @@
 namespace {
 // Keys came in version 4 of the protocol.
 constexpr uint32_t FAKE_INPUT_KEYS_VERSION = 4;
-constexpr uint32_t KEY_RELEASED = 0;
-constexpr uint32_t KEY_PRESSED = 1;
 // KWin makes the device when the client binds the interface; clients see a
-// new keyboard appear on the seat. The first keys wait this long.
-constexpr int LEAD_IN_MS = 250;
+// new keyboard appear on the seat (KEY_STEPS_LEAD_IN_MS).
 
 struct Client {
     wl_display* display;
@@ -48,9 +45,9 @@ bool type_events(const std::vector<KeyEvent>& events, void* context) {
             key_steps_pause(event.pause_ms);
             continue;
         }
-        org_kde_kwin_fake_input_keyboard_key(client->fake_input,
-                                             event.keycode - EVDEV_KEYCODE_OFFSET,
-                                             event.pressed ? KEY_PRESSED : KEY_RELEASED);
+        org_kde_kwin_fake_input_keyboard_key(
+            client->fake_input, event.keycode - EVDEV_KEYCODE_OFFSET,
+            event.pressed ? WAYLAND_KEY_PRESSED : WAYLAND_KEY_RELEASED);
     }
     return wl_display_roundtrip(client->display) >= 0;
 }
@@ -70,7 +67,7 @@ int run(KeySteps& steps) {
         org_kde_kwin_fake_input_authenticate(client.fake_input, "VORTA's tests",
                                              "types the keys of an end-to-end test");
         wl_display_roundtrip(client.display);
-        key_steps_pause(LEAD_IN_MS);
+        key_steps_pause(KEY_STEPS_LEAD_IN_MS);
         if (!key_steps_serve(steps, type_events, &client)) {
             std::fprintf(stderr, "kwin_fake_keys: the compositor dropped the connection\n");
             code = 3;

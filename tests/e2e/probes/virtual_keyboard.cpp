@@ -15,7 +15,6 @@
 // bad step, 3 when the compositor offers no seat or no virtual keyboards, or
 // refuses the keys.
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -30,9 +29,6 @@
 #include "wayland_virtual_keyboard.h"
 
 namespace {
-constexpr int LEAD_IN_MS = 250;
-constexpr uint32_t KEY_RELEASED = 0;
-constexpr uint32_t KEY_PRESSED = 1;
 constexpr uint32_t KEYMAP_FORMAT_XKB_V1 = 1;
 
 struct Globals {
@@ -88,7 +84,7 @@ bool type_events(const std::vector<KeyEvent>& events, void* context) {
         }
         zwp_virtual_keyboard_v1_key(to->keyboard, event_time_ms(),
                                     event.keycode - EVDEV_KEYCODE_OFFSET,
-                                    event.pressed ? KEY_PRESSED : KEY_RELEASED);
+                                    event.pressed ? WAYLAND_KEY_PRESSED : WAYLAND_KEY_RELEASED);
         xkb_state_update_key(state, event.keycode, event.pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
         const uint32_t depressed = xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED);
         const uint32_t latched = xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED);
@@ -130,7 +126,7 @@ int run(KeySteps& steps, const std::vector<KeyEvent>& events, bool from_input) {
             zwp_virtual_keyboard_v1_keymap(keyboard, KEYMAP_FORMAT_XKB_V1, fd, size);
             close(fd);
             wl_display_roundtrip(display);
-            key_steps_pause(LEAD_IN_MS);
+            key_steps_pause(KEY_STEPS_LEAD_IN_MS);
             Keyboard to = {display, keyboard, steps.keymap};
             typed =
                 from_input ? key_steps_serve(steps, type_events, &to) : type_events(events, &to);

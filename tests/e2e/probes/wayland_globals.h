@@ -1,28 +1,13 @@
 // What every Wayland probe does first: binds the compositor's globals it
-// needs, one roundtrip after connecting, and stamps its input events with the
-// monotonic clock the compositor reads too.
+// needs, one roundtrip after connecting; and the clock of its events.
 #pragma once
 
-#include <time.h>
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <cstring>
 
-// Milliseconds of the monotonic clock, for timing the compositor's answers.
-inline double monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// The time of an input event: milliseconds of the monotonic clock, wrapping
-// as the protocol's 32-bit times do.
-inline uint32_t event_time_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
+#include "probe_clock.h"
 
 // Binds the global `name` at `version` into `slot` when it is of `wanted`'s
 // interface and the slot is still empty (the first of several outputs or
