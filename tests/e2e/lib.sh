@@ -314,12 +314,18 @@ E2E_HELP_PROMPT="Press any key to continue."
 e2e_help_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$E2E_HELP_PROMPT" ]; }
 
 # e2e_end_with_help what pid output-file expected-help: after the quit
-# sequence the help's first page waits for a key; a byte into descriptor 7
-# (the write end of the toy's standard input, closed here) takes it, and the
-# toy exits 0 having printed the whole help.
+# sequence the help's first page waits for a key; e2e_help_key_ends takes it.
 e2e_end_with_help() {
     e2e_check "$1: ??? ends the play with the help's first page" \
         e2e_wait_for 30 e2e_help_page_shown "$3"
+    e2e_help_key_ends "$@"
+}
+
+# e2e_help_key_ends what pid output-file expected-help: the toy waits in the
+# help's pause; a byte into descriptor 7 (the write end of its standard
+# input, closed here) takes it, and the toy exits 0 having printed the whole
+# help.
+e2e_help_key_ends() {
     printf 'k' >&7
     e2e_wait_exit "$2" 10
     local code=$?

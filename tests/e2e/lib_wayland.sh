@@ -61,15 +61,11 @@ wl_install_toy() {
 }
 
 # wl_check_help_ends what pid output-file: the toy, its standard input a
-# fifo held open on descriptor 7, waits in the help's pause; a byte there
-# ends it, and it must exit 0 with the whole help. Closes descriptor 7.
+# fifo held open on descriptor 7, waits in the help's pause and must end with
+# the help wl_install_toy wrote down (e2e_help_key_ends), its standard error
+# shown.
 wl_check_help_ends() {
-    printf 'k' >&7
-    e2e_wait_exit "$2" 10
-    local code=$?
-    exec 7>&-
-    e2e_check "$1: the toy exits 0 (exit $code)" [ "$code" -eq 0 ]
-    e2e_check "$1: the toy prints the help" cmp -s "$3" "$E2E_TMP/help.expected"
+    e2e_help_key_ends "$1" "$2" "$3" "$E2E_TMP/help.expected"
     if [ -s "$3.err" ]; then sed "s/^/$1: toy: /" "$3.err"; fi
 }
 

@@ -11,6 +11,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct KeySteps {
 };
 
 constexpr int EVDEV_KEYCODE_OFFSET = 8;
+// The key states of wl_keyboard, which Wayland's virtual keyboards and KWin's
+// fake input take too.
+constexpr uint32_t WAYLAND_KEY_RELEASED = 0;
+constexpr uint32_t WAYLAND_KEY_PRESSED = 1;
+// A new keyboard on the seat (a virtual one, a remote desktop's, KWin's fake
+// input): clients react to it (a new keymap, a shortcut inhibitor) before the
+// first key, which waits this long.
+constexpr int KEY_STEPS_LEAD_IN_MS = 250;
 
 // Compiles the keymap; false when it cannot.
 bool key_steps_open(KeySteps& steps);

@@ -13,37 +13,29 @@
 #include <wayland-client.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "fake-input-client-protocol.h"
 #include "key_steps.h"
+#include "wayland_globals.h"
 
 namespace {
 // Keys came in version 4 of the protocol.
 constexpr uint32_t FAKE_INPUT_KEYS_VERSION = 4;
-constexpr uint32_t KEY_RELEASED = 0;
-constexpr uint32_t KEY_PRESSED = 1;
 // KWin makes the device when the client binds the interface; clients see a
-// new keyboard appear on the seat. The first keys wait this long.
-constexpr int LEAD_IN_MS = 250;
+// new keyboard appear on the seat (KEY_STEPS_LEAD_IN_MS).
 
 struct Client {
     wl_display* display;
     org_kde_kwin_fake_input* fake_input;
 };
 
-void on_global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+void on_global(Client& client, wl_registry* registry, uint32_t name, const char* interface,
                uint32_t version) {
-    auto* client = static_cast<Client*>(data);
-    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 &&
-        version >= FAKE_INPUT_KEYS_VERSION) {
-        client->fake_input = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
-            registry, name, &org_kde_kwin_fake_input_interface, FAKE_INPUT_KEYS_VERSION));
-    }
+    if (version < FAKE_INPUT_KEYS_VERSION) return;
+    bind_global(registry, name, interface, org_kde_kwin_fake_input_interface, client.fake_input,
+                FAKE_INPUT_KEYS_VERSION);
 }
-void on_global_remove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener REGISTRY_LISTENER = {on_global, on_global_remove};
 
 bool type_events(const std::vector<KeyEvent>& events, void* context) {
     const auto* client = static_cast<const Client*>(context);
@@ -53,9 +45,9 @@ bool type_events(const std::vector<KeyEvent>& events, void* context) {
             key_steps_pause(event.pause_ms);
             continue;
         }
-        org_kde_kwin_fake_input_keyboard_key(client->fake_input,
-                                             event.keycode - EVDEV_KEYCODE_OFFSET,
-                                             event.pressed ? KEY_PRESSED : KEY_RELEASED);
+        org_kde_kwin_fake_input_keyboard_key(
+            client->fake_input, event.keycode - EVDEV_KEYCODE_OFFSET,
+            event.pressed ? WAYLAND_KEY_PRESSED : WAYLAND_KEY_RELEASED);
     }
     return wl_display_roundtrip(client->display) >= 0;
 }
@@ -66,9 +58,7 @@ int run(KeySteps& steps) {
         std::fprintf(stderr, "kwin_fake_keys: no Wayland display\n");
         return 3;
     }
-    wl_registry* registry = wl_display_get_registry(client.display);
-    wl_registry_add_listener(registry, &REGISTRY_LISTENER, &client);
-    wl_display_roundtrip(client.display);
+    wl_registry* registry = bind_globals<on_global>(client.display, client);
     int code = 0;
     if (client.fake_input == nullptr) {
         std::fprintf(stderr, "kwin_fake_keys: the compositor offers no fake input with keys\n");
@@ -77,7 +67,7 @@ int run(KeySteps& steps) {
         org_kde_kwin_fake_input_authenticate(client.fake_input, "VORTA's tests",
                                              "types the keys of an end-to-end test");
         wl_display_roundtrip(client.display);
-        key_steps_pause(LEAD_IN_MS);
+        key_steps_pause(KEY_STEPS_LEAD_IN_MS);
         if (!key_steps_serve(steps, type_events, &client)) {
             std::fprintf(stderr, "kwin_fake_keys: the compositor dropped the connection\n");
             code = 3;

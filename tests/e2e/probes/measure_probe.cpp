@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "probe_clock.h"
 #include "start_quietly.h"
 
 namespace {
@@ -22,11 +23,6 @@ Display* display;
 Window root;
 int screen_width, screen_height;
 
-double now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 long long realtime_ns() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -94,11 +90,11 @@ int probe(int argc, char** argv) {
 
     if (std::strcmp(argv[1], "start") == 0 && argc > 2) {
         const int banner_rows = screen_height / 24;  // the first text row of 25
-        const double start = now_ms();
+        const double start = monotonic_ms();
         const pid_t pid = start_quietly(argv + 2);
-        while (now_ms() - start < 10000) {
+        while (monotonic_ms() - start < 10000) {
             if (band_has_bright_red(banner_rows)) {
-                std::printf("pid %d first_picture_ms %.1f\n", pid, now_ms() - start);
+                std::printf("pid %d first_picture_ms %.1f\n", pid, monotonic_ms() - start);
                 return 0;
             }
             if (waitpid(pid, nullptr, WNOHANG) == pid) return 1;
@@ -113,11 +109,11 @@ int probe(int argc, char** argv) {
             pause_us(300000);
             int x = 0, y = 0;
             if (!find_painted_pixel(x, y)) continue;
-            const double start = now_ms();
+            const double start = monotonic_ms();
             press("Return");
-            while (pixel_at(x, y) != 0 && now_ms() - start < 2000) {
+            while (pixel_at(x, y) != 0 && monotonic_ms() - start < 2000) {
             }
-            std::printf("%.2f\n", now_ms() - start);
+            std::printf("%.2f\n", monotonic_ms() - start);
             std::fflush(stdout);
             pause_us(100000);
         }

@@ -21,7 +21,6 @@ namespace {
 constexpr const char* MUTTER_REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* REMOTE_DESKTOP_PATH = "/org/gnome/Mutter/RemoteDesktop";
 constexpr const char* SESSION_INTERFACE = "org.gnome.Mutter.RemoteDesktop.Session";
-constexpr int LEAD_IN_MS = 250;
 // A compositor just started may not have put its remote desktop on the bus yet.
 constexpr int WAIT_FOR_REMOTE_DESKTOP_MS = 30000;
 constexpr int RETRY_MS = 200;
@@ -86,7 +85,7 @@ int run(KeySteps& steps, GDBusConnection* bus) {
     Session session = {bus, path};
     g_variant_unref(reply);
     if (!call(bus, session.path.c_str(), SESSION_INTERFACE, "Start", nullptr, nullptr)) return 3;
-    key_steps_pause(LEAD_IN_MS);
+    key_steps_pause(KEY_STEPS_LEAD_IN_MS);
     const bool typed = key_steps_serve(steps, type_events, &session);
     call(bus, session.path.c_str(), SESSION_INTERFACE, "Stop", nullptr, nullptr);
     return typed ? 0 : 3;

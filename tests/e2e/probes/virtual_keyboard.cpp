@@ -15,7 +15,6 @@
 // bad step, 3 when the compositor offers no seat or no virtual keyboards, or
 // refuses the keys.
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -26,12 +25,10 @@
 #include <vector>
 
 #include "key_steps.h"
+#include "wayland_globals.h"
 #include "wayland_virtual_keyboard.h"
 
 namespace {
-constexpr int LEAD_IN_MS = 250;
-constexpr uint32_t KEY_RELEASED = 0;
-constexpr uint32_t KEY_PRESSED = 1;
 constexpr uint32_t KEYMAP_FORMAT_XKB_V1 = 1;
 
 struct Globals {
@@ -39,25 +36,12 @@ struct Globals {
     zwp_virtual_keyboard_manager_v1* manager = nullptr;
 };
 
-uint32_t now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
-void on_global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+void on_global(Globals& globals, wl_registry* registry, uint32_t name, const char* interface,
                uint32_t /*version*/) {
-    auto* globals = static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
-        globals->seat =
-            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
-        globals->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-    }
+    bind_global(registry, name, interface, wl_seat_interface, globals.seat);
+    bind_global(registry, name, interface, zwp_virtual_keyboard_manager_v1_interface,
+                globals.manager);
 }
-void on_global_remove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener REGISTRY_LISTENER = {on_global, on_global_remove};
 
 // The keymap as the compositor wants it: a file to map, ending in a zero.
 int keymap_file(xkb_keymap* keymap, uint32_t& size) {
@@ -98,8 +82,9 @@ bool type_events(const std::vector<KeyEvent>& events, void* context) {
             key_steps_pause(event.pause_ms);
             continue;
         }
-        zwp_virtual_keyboard_v1_key(to->keyboard, now_ms(), event.keycode - EVDEV_KEYCODE_OFFSET,
-                                    event.pressed ? KEY_PRESSED : KEY_RELEASED);
+        zwp_virtual_keyboard_v1_key(to->keyboard, event_time_ms(),
+                                    event.keycode - EVDEV_KEYCODE_OFFSET,
+                                    event.pressed ? WAYLAND_KEY_PRESSED : WAYLAND_KEY_RELEASED);
         xkb_state_update_key(state, event.keycode, event.pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
         const uint32_t depressed = xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED);
         const uint32_t latched = xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED);
@@ -125,9 +110,7 @@ int run(KeySteps& steps, const std::vector<KeyEvent>& events, bool from_input) {
         return 3;
     }
     Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &REGISTRY_LISTENER, &globals);
-    wl_display_roundtrip(display);
+    wl_registry* registry = bind_globals<on_global>(display, globals);
     int code = 0;
     if (globals.seat == nullptr || globals.manager == nullptr) {
         std::fprintf(stderr, "virtual_keyboard: the compositor offers %s\n",
@@ -143,9 +126,10 @@ int run(KeySteps& steps, const std::vector<KeyEvent>& events, bool from_input) {
             zwp_virtual_keyboard_v1_keymap(keyboard, KEYMAP_FORMAT_XKB_V1, fd, size);
             close(fd);
             wl_display_roundtrip(display);
-            key_steps_pause(LEAD_IN_MS);
+            key_steps_pause(KEY_STEPS_LEAD_IN_MS);
             Keyboard to = {display, keyboard, steps.keymap};
-            typed = from_input ? key_steps_serve(steps, type_events, &to) : type_events(events, &to);
+            typed =
+                from_input ? key_steps_serve(steps, type_events, &to) : type_events(events, &to);
         }
         // Everything typed has reached the compositor before the keyboard goes.
         if (!typed || wl_display_roundtrip(display) < 0) {

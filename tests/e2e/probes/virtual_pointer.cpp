@@ -16,8 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "wayland_globals.h"
 #include "wayland_virtual_pointer.h"
 
 namespace {
@@ -29,25 +29,12 @@ struct Globals {
     zwlr_virtual_pointer_manager_v1* manager = nullptr;
 };
 
-uint32_t now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
-void on_global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+void on_global(Globals& globals, wl_registry* registry, uint32_t name, const char* interface,
                uint32_t /*version*/) {
-    auto* globals = static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
-        globals->seat =
-            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
-        globals->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
-            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-    }
+    bind_global(registry, name, interface, wl_seat_interface, globals.seat);
+    bind_global(registry, name, interface, zwlr_virtual_pointer_manager_v1_interface,
+                globals.manager);
 }
-void on_global_remove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener REGISTRY_LISTENER = {on_global, on_global_remove};
 
 // "DX,DY", and at most a line's end after it.
 bool parse_motion(const char* text, int& dx, int& dy) {
@@ -67,7 +54,7 @@ bool move(wl_display* display, zwlr_virtual_pointer_v1* pointer, int dx, int dy)
     while (dx != 0 || dy != 0) {
         const int step_x = step_towards_zero(dx);
         const int step_y = step_towards_zero(dy);
-        zwlr_virtual_pointer_v1_motion(pointer, now_ms(), wl_fixed_from_int(step_x),
+        zwlr_virtual_pointer_v1_motion(pointer, event_time_ms(), wl_fixed_from_int(step_x),
                                        wl_fixed_from_int(step_y));
         zwlr_virtual_pointer_v1_frame(pointer);
         wl_display_flush(display);
@@ -86,9 +73,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &REGISTRY_LISTENER, &globals);
-    wl_display_roundtrip(display);
+    wl_registry* registry = bind_globals<on_global>(display, globals);
     if (globals.seat == nullptr || globals.manager == nullptr) {
         std::fprintf(stderr, "virtual_pointer: the compositor offers %s\n",
                      globals.seat == nullptr ? "no seat" : "no virtual pointers");

@@ -10,12 +10,10 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "start_quietly.h"
 #include "wayland_output_copy.h"
@@ -23,35 +21,6 @@
 namespace {
 constexpr double GIVE_UP_MS = 10000;
 constexpr int BANNER_ROWS_OF_SCREEN = 24;  // the banner is the first text row of 25
-
-struct Globals {
-    wl_shm* shm = nullptr;
-    wl_output* output = nullptr;
-    zwlr_screencopy_manager_v1* screencopy = nullptr;
-};
-
-double now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-void on_global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-               uint32_t /*version*/) {
-    auto* globals = static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-        globals->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0 &&
-               globals->output == nullptr) {
-        globals->output =
-            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
-    } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
-        globals->screencopy = static_cast<zwlr_screencopy_manager_v1*>(
-            wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 1));
-    }
-}
-void on_global_remove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener REGISTRY_LISTENER = {on_global, on_global_remove};
 
 // The banner's colour, palette entry 15 after the ramps are laid out: (63, 0, 0).
 bool is_bright_red(uint32_t format, const uint8_t* pixel) {
@@ -77,24 +46,24 @@ bool banner_is_red(const Copy& copy) {
     return false;
 }
 
-// Copies the screen once; false when the compositor could not.
-bool copy_screen(wl_display* display, const Globals& globals, Copy& copy) {
-    return copy_output(display, globals.screencopy, globals.output, copy);
+// Copies the first output once; false when the compositor could not.
+bool copy_screen(wl_display* display, const Screens& screens, Copy& copy) {
+    return copy_output(display, screens.screencopy, screens.outputs[0], copy);
 }
 
-int watch(wl_display* display, const Globals& globals, char** command) {
+int watch(wl_display* display, const Screens& screens, char** command) {
     Copy copy;
-    copy.shm = globals.shm;
-    for (const double waited = now_ms(); now_ms() - waited < GIVE_UP_MS;) {
-        if (!copy_screen(display, globals, copy) || !banner_is_red(copy)) break;
+    copy.shm = screens.shm;
+    for (const double waited = monotonic_ms(); monotonic_ms() - waited < GIVE_UP_MS;) {
+        if (!copy_screen(display, screens, copy) || !banner_is_red(copy)) break;
     }
-    const double start = now_ms();
+    const double start = monotonic_ms();
     const pid_t pid = start_quietly(command);
     int code = 1;
-    while (now_ms() - start < GIVE_UP_MS) {
-        if (!copy_screen(display, globals, copy)) break;
+    while (monotonic_ms() - start < GIVE_UP_MS) {
+        if (!copy_screen(display, screens, copy)) break;
         if (banner_is_red(copy)) {
-            std::printf("pid %d first_picture_ms %.1f\n", pid, now_ms() - start);
+            std::printf("pid %d first_picture_ms %.1f\n", pid, monotonic_ms() - start);
             code = 0;
             break;
         }
@@ -110,22 +79,11 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return 3;
-    Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &REGISTRY_LISTENER, &globals);
-    wl_display_roundtrip(display);
-    int code = 3;
-    if (globals.shm != nullptr && globals.output != nullptr && globals.screencopy != nullptr) {
-        code = watch(display, globals, argv + 1);
-    } else {
-        std::fprintf(stderr, "wayland_first_picture: the compositor offers no screen copies\n");
-    }
-    if (globals.screencopy != nullptr) {
-        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(globals.screencopy));
-    }
-    if (globals.output != nullptr) wl_output_destroy(globals.output);
-    if (globals.shm != nullptr) wl_shm_destroy(globals.shm);
-    wl_registry_destroy(registry);
+    Screens screens;
+    const int code = screens_open(display, screens, "wayland_first_picture")
+                         ? watch(display, screens, argv + 1)
+                         : 3;
+    screens_close(screens);
     wl_display_disconnect(display);
     return code;
 }

@@ -1,6 +1,6 @@
 // Copies of one output of a wlroots compositor (wlr-screencopy), into a
-// wl_shm buffer kept from one copy to the next: what the Wayland probes of
-// tools/measure look at.
+// wl_shm buffer kept from one copy to the next, and the compositor's globals
+// they need: what the Wayland probes of tools/measure look at.
 #pragma once
 
 #include <fcntl.h>
@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
+#include "wayland_globals.h"
 #include "wayland_screencopy.h"
 
 // One copy of the screen: the buffer the compositor asked for, and its fate.
@@ -89,4 +91,48 @@ inline bool copy_output(wl_display* display, zwlr_screencopy_manager_v1* screenc
     }
     zwlr_screencopy_frame_v1_destroy(frame);
     return copy.done && !copy.failed && copy.pixels != nullptr;
+}
+
+// What copies of the outputs need from the compositor, in the order it lists
+// the outputs.
+constexpr int MAX_OUTPUTS = 8;
+struct Screens {
+    wl_registry* registry = nullptr;
+    wl_shm* shm = nullptr;
+    zwlr_screencopy_manager_v1* screencopy = nullptr;
+    wl_output* outputs[MAX_OUTPUTS] = {};
+    int output_count = 0;
+};
+
+inline void on_screen_global(Screens& screens, wl_registry* registry, uint32_t name,
+                             const char* interface, uint32_t /*version*/) {
+    bind_global(registry, name, interface, wl_shm_interface, screens.shm);
+    bind_global(registry, name, interface, zwlr_screencopy_manager_v1_interface,
+                screens.screencopy);
+    if (screens.output_count < MAX_OUTPUTS &&
+        bind_global(registry, name, interface, wl_output_interface,
+                    screens.outputs[screens.output_count])) {
+        ++screens.output_count;
+    }
+}
+
+// Binds them; false, with a line on standard error naming `probe`, when the
+// compositor offers no screen copies. screens_close frees what was bound
+// either way.
+inline bool screens_open(wl_display* display, Screens& screens, const char* probe) {
+    screens.registry = bind_globals<on_screen_global>(display, screens);
+    if (screens.shm != nullptr && screens.screencopy != nullptr && screens.output_count > 0) {
+        return true;
+    }
+    std::fprintf(stderr, "%s: the compositor offers no screen copies\n", probe);
+    return false;
+}
+
+inline void screens_close(Screens& screens) {
+    if (screens.screencopy != nullptr) {
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(screens.screencopy));
+    }
+    for (int i = 0; i < screens.output_count; ++i) wl_output_destroy(screens.outputs[i]);
+    if (screens.shm != nullptr) wl_shm_destroy(screens.shm);
+    wl_registry_destroy(screens.registry);
 }
