@@ -101,9 +101,9 @@ void x11_ask_fullscreen(SDL_Window* window);
 
 // Handles one event taken from SDL's queue: keys and text of any of the
 // windows go into the one keyboard buffer, window and display events to the
-// windows, close requests nowhere. A
-// key-down takes the text input event that follows it, if any, from the queue
-// as well, since both describe the same press.
+// windows, close requests nowhere. A key-down takes the text input event that
+// follows it, if any, from the queue as well, since both describe the same
+// press.
 void sdl_input_handle_event(const SDL_Event& event);
 
 // Handles every event already waiting, without waiting for more.
