@@ -163,6 +163,9 @@ TEST(DosKeys, CharactersComeOutInCodePage437) {
         {0x1F600, HID_USAGE_A, {0, 30}},
         {0x1F600, 0, {0}},
         {0x00F8, 0x80, {0}},  // ø from a key the PC lacks
+        // The question marks of scripts without ? count as ?.
+        {0x061F, HID_USAGE_SLASH, {63}},  // Arabic
+        {0xFF1F, 0, {63}},                // full-width
     };
     for (const CharacterCase& c : cases) {
         EXPECT_EQ(codes_of(dos_key_for_character(c.code_point, c.usage)), c.expected)
@@ -187,29 +190,5 @@ TEST(DosKeys, EveryCodeOfTheCodePageRoundTrips) {
     EXPECT_EQ(cp437_from_unicode(0x7F), -1);
     EXPECT_EQ(cp437_from_unicode(0x00F8), -1);  // ø
     EXPECT_EQ(cp437_from_unicode(0xFFFD), -1);
-}
-
-std::vector<uint32_t> decode(const char* text) {
-    std::vector<uint32_t> code_points;
-    std::size_t position = 0;
-    uint32_t code_point = 0;
-    while (next_utf8_code_point(text, &position, &code_point)) code_points.push_back(code_point);
-    return code_points;
-}
-
-TEST(DosKeys, Utf8IsDecodedAndMalformedBytesBecomeReplacementCharacters) {
-    constexpr uint32_t BAD = 0xFFFD;
-    EXPECT_EQ(decode(""), std::vector<uint32_t>{});
-    EXPECT_EQ(decode("a\xC3\xA5\xE2\x82\xAC\xF0\x9F\x98\x80"),
-              (std::vector<uint32_t>{'a', 0xE5, 0x20AC, 0x1F600}));
-    EXPECT_EQ(decode("\x80"), std::vector<uint32_t>{BAD});
-    EXPECT_EQ(decode("\xC3"), std::vector<uint32_t>{BAD});  // cut off at the end
-    EXPECT_EQ(decode("\xE2\x82"
-                     "a"),
-              (std::vector<uint32_t>{BAD, 'a'}));                      // cut off mid-text
-    EXPECT_EQ(decode("\xC0\xAF"), (std::vector<uint32_t>{BAD, BAD}));  // overlong slash
-    EXPECT_EQ(decode("\xE0\x80\xAF"), std::vector<uint32_t>{BAD});     // overlong, three bytes
-    EXPECT_EQ(decode("\xED\xA0\x80"), std::vector<uint32_t>{BAD});     // a surrogate
-    EXPECT_EQ(decode("\xF5\x80\x80\x80"), (std::vector<uint32_t>{BAD, BAD, BAD, BAD}));
 }
 }  // namespace

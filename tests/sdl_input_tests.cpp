@@ -1,8 +1,10 @@
-// The SDL face with real SDL on its dummy video driver: events are injected
-// into SDL's queue as the window system would deliver them, and read back as
-// DOS key codes through the platform's read_key.
+// The SDL face with real SDL on its dummy video driver: key presses are
+// handed in as the toy's keyboard reads them off the layout, window events
+// are injected into SDL's queue as the window system would deliver them, and
+// the presses are read back as DOS key codes through the platform's read_key.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -21,40 +23,27 @@ namespace {
 constexpr int16_t SENTINEL = '~';
 constexpr int MAX_READS = 64;
 
+// HID usages of keys the tests press.
+constexpr int HID_USAGE_X = 27;
+constexpr int HID_USAGE_3 = 32;
+constexpr int HID_USAGE_LEFT_BRACKET = 47;
+constexpr int HID_USAGE_GRAVE = 53;
+
 IndexedPicture picture;
 
 void push(SDL_Event event) {
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-void push_text(const char* text) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, text, sizeof event.text.text - 1);
-    push(event);
-}
-
-// One key press as SDL reports it: the key-down, the text it typed (if any)
-// right behind it, and later the key-up.
-void press(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers = KMOD_NONE,
-           const char* text = nullptr, bool repeat = false) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = keycode;
-    event.key.keysym.mod = modifiers;
-    push(event);
-    if (text != nullptr) push_text(text);
-    event.type = SDL_KEYUP;
-    event.key.state = SDL_RELEASED;
-    push(event);
+// One key press as the toy's keyboard reads it off the layout.
+void press(int usage, uint32_t keysym, uint32_t character, unsigned modifiers = 0,
+           bool repeated = false) {
+    sdl_input_key_press({usage, keysym, character, character, modifiers, false}, repeated);
 }
 
 // Every code read_key gives up to a sentinel typed after everything else.
 std::vector<int> codes_until_sentinel() {
-    push_text("~");
+    press(HID_USAGE_GRAVE, XKB_KEY_asciitilde, '~', KEY_MOD_SHIFT);
     std::vector<int> codes;
     for (int reads = 0; reads < MAX_READS; ++reads) {
         const int16_t code = read_key();
@@ -100,108 +89,20 @@ protected:
     }
 };
 
-struct PressCase {
-    const char* name;
-    SDL_Scancode scancode;
-    SDL_Keycode keycode;
-    uint16_t modifiers;
-    const char* text;
-    std::vector<int> expected;
-};
-
-TEST_F(SdlFace, KeyPressesBecomeDosKeyCodesEachOnce) {
-    const PressCase cases[] = {
-        {"a", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a", {97}},
-        {"Shift+a", SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A", {65}},
-        {"question mark", SDL_SCANCODE_SLASH, SDLK_SLASH, KMOD_LSHIFT, "?", {63}},
-        {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, " ", {32}},
-        {"layout: the Q key typing a", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, "a", {97}},
-        {"ä from its own key", SDL_SCANCODE_APOSTROPHE, 0xE4, KMOD_NONE, "\xC3\xA4", {132}},
-        {"AltGr+q typing @", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", {64}},
-        {"AltGr+e typing the euro sign",
-         SDL_SCANCODE_E,
-         SDLK_e,
-         KMOD_RALT,
-         "\xE2\x82\xAC",
-         {0, 18}},
-        {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, nullptr, {13}},
-        {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, nullptr, {8}},
-        {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, nullptr, {9}},
-        {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, nullptr, {27}},
-        {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, nullptr, {0, 59}},
-        {"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, nullptr, {0, 63}},
-        {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, nullptr, {0, 134}},
-        {"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, nullptr, {0, 72}},
-        {"Page Down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, nullptr, {0, 81}},
-        {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, nullptr, {0, 83}},
-        {"keypad 1 with Num Lock", SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NUM, "1", {49}},
-        {"keypad 1 without Num Lock", SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NONE, nullptr, {0, 79}},
-        {"Ctrl+a", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, nullptr, {1}},
-        {"Ctrl+z", SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL, nullptr, {26}},
-        {"Alt+x with the text SDL sends for it", SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "x", {0, 45}},
-        {"Alt+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LALT, nullptr, {0, 165}},
-        {"Alt+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT, nullptr, {0, 107}},
-        {"Ctrl+1 has no code: its character answers",
-         SDL_SCANCODE_1,
-         SDLK_1,
-         KMOD_LCTRL,
-         "1",
-         {49}},
-        {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, nullptr, {}},
-        {"Ctrl+C with text", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, "c", {}},
-        {"Ctrl+Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, nullptr, {}},
-        {"left Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nullptr, {}},
-        {"right Ctrl alone", SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, nullptr, {}},
-        {"left Alt alone", SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, nullptr, {}},
-        {"AltGr alone", SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, nullptr, {}},
-        {"Windows key alone", SDL_SCANCODE_LGUI, SDLK_LGUI, KMOD_LGUI, nullptr, {}},
-        {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_CAPS, nullptr, {}},
-        {"an unknown key", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, nullptr, {}},
-    };
-    for (const PressCase& c : cases) {
-        press(c.scancode, c.keycode, c.modifiers, c.text);
-        EXPECT_EQ(codes_until_sentinel(), c.expected) << c.name;
-    }
-}
-
-TEST_F(SdlFace, TextWithoutAKeyComesInCodePage437) {
-    // As a window system sends characters it has no key for.
-    const struct {
-        const char* text;
-        std::vector<int> expected;
-    } cases[] = {
-        {"\xC3\xA5", {134}},        // å
-        {"\xC3\xA4", {132}},        // ä
-        {"\xC3\xB6", {148}},        // ö
-        {"\xC3\x85", {143}},        // Å
-        {"\xC3\x84", {142}},        // Ä
-        {"\xC3\x96", {153}},        // Ö
-        {"\xC3\xA9", {130}},        // é
-        {"\xC3\xBC", {129}},        // ü
-        {"\xE2\x96\x91", {176}},    // ░
-        {"\xF0\x9F\x98\x80", {0}},  // an emoji: a lone 0
-        {"ab", {97, 98}},           // composed text: a press per character
-    };
-    for (const auto& c : cases) {
-        push_text(c.text);
-        EXPECT_EQ(codes_until_sentinel(), c.expected) << c.text;
-    }
-}
-
 TEST_F(SdlFace, SequencesOfPressesKeepTheirOrder) {
-    press(SDL_SCANCODE_3, SDLK_3, KMOD_NONE, "3");
-    press(SDL_SCANCODE_DOWN, SDLK_DOWN);
-    press(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a", true);  // held: the repeat is a press too
-    press(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
-    press(SDL_SCANCODE_SLASH, SDLK_SLASH, KMOD_LSHIFT, "?");
-    // A dead key types nothing; the next key types the composed character.
-    press(SDL_SCANCODE_LEFTBRACKET, 0xB4);
-    press(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "\xC3\xA1");  // á
-    EXPECT_EQ(codes_until_sentinel(), (std::vector<int>{51, 0, 80, 97, 63, 160}));
+    press(HID_USAGE_3, XKB_KEY_3, '3');
+    press(HID_USAGE_DOWN, XKB_KEY_Down, 0);
+    press(HID_USAGE_A, XKB_KEY_a, 'a', 0, true);  // held: the repeat is a press too
+    press(HID_USAGE_LEFT_SHIFT, XKB_KEY_Shift_L, 0, KEY_MOD_SHIFT);
+    press(HID_USAGE_SLASH, XKB_KEY_question, '?', KEY_MOD_SHIFT);
+    // A dead key answers at once, and the next key is itself.
+    press(HID_USAGE_LEFT_BRACKET, XKB_KEY_dead_circumflex, 0);
+    press(HID_USAGE_A, XKB_KEY_a, 'a');
+    EXPECT_EQ(codes_until_sentinel(), (std::vector<int>{51, 0, 80, 97, 63, 94, 97}));
 }
 
 TEST_F(SdlFace, AFullBufferDropsFurtherPresses) {
-    for (int i = 0; i < 20; ++i) press(SDL_SCANCODE_UP, SDLK_UP);
+    for (int i = 0; i < 20; ++i) press(HID_USAGE_UP, XKB_KEY_Up, 0);
     std::vector<int> codes;
     for (int i = 0; i < 2 * 15; ++i) codes.push_back(read_key());
     for (std::size_t i = 0; i < codes.size(); i += 2) {
@@ -224,14 +125,6 @@ TEST_F(SdlFace, CloseRequestsAreIgnored) {
     EXPECT_NE(toy_window(), nullptr);
 }
 
-TEST_F(SdlFace, WaitingPumpsKeysIntoTheBuffer) {
-    press(SDL_SCANCODE_B, SDLK_b, KMOD_NONE, "b");
-    pass_time_until(elapsed_ms() + 3);
-    SDL_Event left;
-    EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT), 0);
-    EXPECT_EQ(read_key(), 'b');
-}
-
 uint32_t window_pixel(SDL_Window* window, int x, int y) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
@@ -248,7 +141,7 @@ TEST_F(SdlFace, TheChangedPictureIsShownBeforeTheNextKey) {
     picture.pixels[0][0] = 5;
     picture.pixels[SCREEN_HEIGHT - 1][SCREEN_WIDTH - 1] = 7;
     ++picture.change_count;
-    press(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a");
+    press(HID_USAGE_A, XKB_KEY_a, 'a');
     EXPECT_EQ(read_key(), 'a');
 
     SDL_Window* window = toy_window();
@@ -261,8 +154,8 @@ TEST_F(SdlFace, TheChangedPictureIsShownBeforeTheNextKey) {
 }
 
 TEST_F(SdlFace, PressesPendingAtCloseComeFirstThenStandardInput) {
-    press(SDL_SCANCODE_X, SDLK_x, KMOD_NONE, "x");
-    press(SDL_SCANCODE_UP, SDLK_UP);
+    press(HID_USAGE_X, XKB_KEY_x, 'x');
+    press(HID_USAGE_UP, XKB_KEY_Up, 0);
     close_screen();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_EQ(read_key(), 'x');

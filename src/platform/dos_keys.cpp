@@ -1,6 +1,7 @@
 #include "platform/dos_keys.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 // A cell of the key table: NONE, a character code 1 to 255, or EXT | n for an
@@ -49,6 +50,10 @@ constexpr KeyRow cursor_key(uint8_t usage, uint8_t scan, uint8_t ctrl, uint8_t a
             static_cast<uint16_t>(EXT | scan),
             static_cast<uint16_t>(EXT | ctrl),
             alt == 0 ? NONE : static_cast<uint16_t>(EXT | alt)};
+}
+
+constexpr KeyRow key_alone(uint8_t usage, uint8_t scan) {
+    return {usage, scan, NONE, NONE, NONE, NONE};
 }
 
 constexpr uint16_t ext(uint8_t scan) {
@@ -154,6 +159,30 @@ constexpr KeyRow KEY_TABLE[] = {
     character_key(100, 86, NONE, NONE),   // the extra key beside left Shift on ISO keyboards
     character_key(135, 115, NONE, NONE),  // Japanese ro
     character_key(137, 125, NONE, NONE),  // Japanese yen
+    // Keys with no code of their own: only their scan codes, for the presses
+    // that must still answer (a Compose or Hangul key where a layout puts one).
+    key_alone(70, 0x37),   // Print Screen
+    key_alone(72, 0x45),   // Pause
+    key_alone(101, 0x5D),  // the menu key
+    key_alone(136, 0x70),  // Japanese katakana/hiragana
+    key_alone(138, 0x79),  // Japanese henkan
+    key_alone(139, 0x7B),  // Japanese muhenkan
+    key_alone(144, 0xF2),  // Korean hangul
+    key_alone(145, 0xF1),  // Korean hanja
+    key_alone(146, 0x78),  // Japanese katakana
+    key_alone(147, 0x77),  // Japanese hiragana
+    key_alone(148, 0x76),  // Japanese zenkaku/hankaku
+    key_alone(HID_USAGE_CAPS_LOCK, 0x3A),
+    key_alone(HID_USAGE_SCROLL_LOCK, 0x46),
+    key_alone(HID_USAGE_NUM_LOCK, 0x45),
+    key_alone(HID_USAGE_LEFT_CTRL, 0x1D),
+    key_alone(HID_USAGE_LEFT_SHIFT, 0x2A),
+    key_alone(HID_USAGE_LEFT_ALT, 0x38),
+    key_alone(227, 0x5B),  // left Windows key
+    key_alone(228, 0x1D),  // right Ctrl
+    key_alone(229, 0x36),  // right Shift
+    key_alone(230, 0x38),  // right Alt
+    key_alone(HID_USAGE_RIGHT_GUI, 0x5C),
 };
 
 const KeyRow* find_key(int usage) {
@@ -200,7 +229,11 @@ constexpr std::array<uint16_t, 256> CP437 = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-constexpr uint32_t REPLACEMENT_CHARACTER = 0xFFFD;
+// Layouts without a ? of their own put one of these in its place: Arabic's
+// question mark (Debian's ara layout has no U+003F at all) and the full-width
+// one of Chinese and Japanese. They count as ?, so that three of them end the
+// toy on every layout.
+constexpr uint32_t QUESTION_MARK_STAND_INS[] = {0x061F, 0xFF1F};
 }  // namespace
 
 uint8_t pc_scan_code(int usage) {
@@ -241,6 +274,9 @@ DosKeyPress dos_key_for_key_down(int usage, uint32_t key_character, unsigned mod
 }
 
 DosKeyPress dos_key_for_character(uint32_t code_point, int usage) {
+    for (const uint32_t stand_in : QUESTION_MARK_STAND_INS) {
+        if (code_point == stand_in) return {1, {'?', 0}};
+    }
     const int16_t code = cp437_from_unicode(code_point);
     if (code >= 0) return {1, {static_cast<uint8_t>(code), 0}};
     const uint8_t scan = pc_scan_code(usage);
@@ -259,39 +295,4 @@ int16_t cp437_from_unicode(uint32_t code_point) {
 
 uint32_t unicode_from_cp437(uint8_t code) {
     return CP437[code];
-}
-
-bool next_utf8_code_point(const char* text, std::size_t* position, uint32_t* code_point) {
-    const auto byte_at = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    std::size_t i = *position;
-    const unsigned lead = byte_at(i);
-    if (lead == 0) return false;
-    std::size_t length = 1;
-    uint32_t value = lead;
-    uint32_t smallest = 0;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, smallest = 0x10000;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, smallest = 0x800;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, smallest = 0x80;
-    } else if (lead >= 0x80) {
-        *position = i + 1;  // a stray continuation byte or an impossible lead byte
-        *code_point = REPLACEMENT_CHARACTER;
-        return true;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned next = byte_at(i + k);
-        if ((next & 0xC0) != 0x80) {
-            *position = i + k;  // cut short: the next byte starts afresh
-            *code_point = REPLACEMENT_CHARACTER;
-            return true;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    *position = i + length;
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    *code_point =
-        (value < smallest || value > 0x10FFFF || surrogate) ? REPLACEMENT_CHARACTER : value;
-    return true;
 }

@@ -1,12 +1,11 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 // Translation of keyboard input into the key codes a DOS program reads: one
 // character code for a key with a character, or 0 and then the PC scan code
 // for a key without one. Keys are named by their USB HID usage (the number the
-// keyboard itself sends, which SDL uses as its scancode), characters by their
-// Unicode code point; characters come out in code page 437.
+// keyboard itself sends), characters by their Unicode code point; characters
+// come out in code page 437.
 
 // Modifier keys held during a key press.
 inline constexpr unsigned KEY_MOD_SHIFT = 1u << 0;
@@ -69,9 +68,10 @@ bool is_interrupt_key(int usage, uint32_t key_character, unsigned modifiers);
 // a key whose character can only come from the text it types.
 DosKeyPress dos_key_for_key_down(int usage, uint32_t key_character, unsigned modifiers);
 
-// The press for one typed character: its code page 437 code, or when that code
-// page lacks it, 0 and the scan code of the key that typed it (`usage`, 0 when
-// no key is known), or a lone 0 without a key.
+// The press for one typed character: its code page 437 code (the question
+// marks of scripts without ? count as ?), or when that code page lacks it, 0
+// and the scan code of the key that typed it (`usage`, 0 when no key is
+// known), or a lone 0 without a key.
 DosKeyPress dos_key_for_character(uint32_t code_point, int usage);
 
 // Code page 437 code of a Unicode character, -1 when the code page lacks it.
@@ -81,8 +81,3 @@ int16_t cp437_from_unicode(uint32_t code_point);
 
 // The Unicode character that code page 437 shows for `code`; 0 for code 0.
 uint32_t unicode_from_cp437(uint8_t code);
-
-// Decodes the next UTF-8 character of `text` starting at `*position` and moves
-// `*position` past it. Malformed bytes each give U+FFFD. Returns false at the
-// terminating zero.
-bool next_utf8_code_point(const char* text, std::size_t* position, uint32_t* code_point);

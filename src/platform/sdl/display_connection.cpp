@@ -47,6 +47,10 @@ int end_on_broken_x_connection(Display* /*display*/) {
 }
 }  // namespace
 
+void display_connection_broken(DisplayKind kind, int error) {
+    end_for_lost_display(kind, error);
+}
+
 void display_connection_watch() {
     SDL_Window* window = sdl_video_first_window();
     if (window == nullptr) return;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/display_loss.h"
+#include "platform/layout_keys.h"
 #include "platform/monitor_plan.h"
 #include "platform/platform.h"
 
@@ -81,6 +83,10 @@ void display_connection_forget();
 // found broken. Costs no system call: the waits ask after every wake.
 void display_connection_check();
 
+// Ends the program as display_connection_watch() says: another connection of
+// the toy's to the same desktop broke with `error` (an errno value).
+[[noreturn]] void display_connection_broken(DisplayKind kind, int error);
+
 // ---- The X window manager (x11_check.cpp) ----
 
 // The name the X server's window manager gives itself (EWMH _NET_WM_NAME of
@@ -99,15 +105,27 @@ void x11_ask_fullscreen(SDL_Window* window);
 
 // ---- Keys (sdl_input.cpp) ----
 
-// Handles one event taken from SDL's queue: keys and text of any of the
-// windows go into the one keyboard buffer, window and display events to the
-// windows, close requests nowhere. A key-down takes the text input event that
-// follows it, if any, from the queue as well, since both describe the same
-// press.
-void sdl_input_handle_event(const SDL_Event& event);
+// Opens the toy's own keyboard for the windows on SDL's video `driver`
+// (`first` their first window), SDL's key and text events left unused; false,
+// with SDL's error saying why, when the keys cannot be read.
+bool sdl_input_open(SDL_Window* first, const char* driver);
+void sdl_input_close();
 
-// Handles every event already waiting, without waiting for more.
+// Windows made and destroyed after the first.
+void sdl_input_window_added(SDL_Window* window);
+void sdl_input_window_removed(SDL_Window* window);
+
+// One key press, as the keyboard read it off the layout; `repeated` when it
+// is a held key's repeat. Its codes go into the one keyboard buffer.
+void sdl_input_key_press(const LayoutKeyPress& press, bool repeated);
+
+// Handles every event and key press already waiting, without waiting for
+// more: window and display events go to the windows, close requests nowhere.
 void sdl_input_pump();
+
+// Waits until something comes from the desktop, `timeout_ms` at most (-1 for
+// no limit); sdl_input_pump() then handles it.
+void sdl_input_wait(int timeout_ms);
 
 // The next key code from the keyboard buffer; false when it is empty.
 bool sdl_input_take_key(int16_t& code);

@@ -18,11 +18,11 @@
 // graphics screen is open, the terminal before and after it.
 
 namespace {
-// A wait that has more than this left sleeps in SDL's event wait, which
-// wakes for every event but counts in whole milliseconds and may wake late;
-// the last stretch is slept to the microsecond.
+// A wait that has more than this left sleeps in the wait for the desktop,
+// which wakes for every event but counts in whole milliseconds and may wake
+// late; the last stretch is slept to the microsecond.
 constexpr int64_t EVENT_WAIT_MARGIN_US = 3000;
-constexpr int RETRY_AFTER_FAILED_WAIT_MS = 10;
+constexpr int WAIT_WITHOUT_LIMIT = -1;
 
 SwitchTiming switch_timing;
 bool run_started = false;
@@ -95,12 +95,9 @@ int16_t sdl_read_key() {
             // Before every wait: the last pump or wake may have found the
             // display gone, and the next wait would never end.
             display_connection_check();
-            SDL_Event event;
-            if (SDL_WaitEvent(&event) != 0) {
-                sdl_input_handle_event(event);
-            } else {
-                SDL_Delay(RETRY_AFTER_FAILED_WAIT_MS);
-            }
+            sdl_input_wait(WAIT_WITHOUT_LIMIT);
+            sdl_input_pump();
+            sdl_video_show_if_changed();
         }
         return code;
     }
@@ -155,9 +152,7 @@ void sdl_pass_time_until(int32_t target_ms) {
             sleep_until_us(target_us);
             return;
         }
-        SDL_Event event;
-        const int wait_ms = static_cast<int>((remaining_us - EVENT_WAIT_MARGIN_US) / 1000);
-        if (SDL_WaitEventTimeout(&event, wait_ms) != 0) sdl_input_handle_event(event);
+        sdl_input_wait(static_cast<int>((remaining_us - EVENT_WAIT_MARGIN_US) / 1000));
     }
 }
 

@@ -38,6 +38,17 @@ void note_failure(const char* why, const char* detail = nullptr) {
     }
 }
 
+// SDL 2.26 hands every key to IBus or Fcitx over D-Bus whenever it finds
+// one (on Wayland whether or not text input is on, where the compositor lacks
+// text-input), and waits on the bus up to 300 ms a key. The toy reads its
+// keys itself, so SDL is given an input method that cannot be found: IBus
+// (its choice unless told Fcitx) at an address file that cannot exist. SDL
+// then turns its input method support off for the run.
+void keep_sdl_from_input_methods() {
+    setenv("SDL_IM_MODULE", "ibus", 1);
+    setenv("IBUS_ADDRESS", "/dev/null/no-input-method", 1);
+}
+
 // SDL's wayland start would crash on a compositor without a keyboard seat.
 bool wayland_may_start() {
     WaylandOffer offer{};
@@ -96,8 +107,16 @@ bool open_window_on(const char* driver, const char* framebuffer) {
     const char* started = SDL_GetCurrentVideoDriver();
     const uint32_t window_flags =
         (texture_backed ? SDL_WINDOW_OPENGL : 0) | (own_buffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-    if (toy_windows_open_first(window_flags, most_windows_on(started), started) == nullptr) {
+    ToyWindow* first = toy_windows_open_first(window_flags, most_windows_on(started), started);
+    if (first == nullptr) {
         note_failure("no window with a surface to draw on", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    // Without its keys the toy could never be ended.
+    if (!sdl_input_open(first->window, started)) {
+        note_failure("no keyboard to read", SDL_GetError());
+        toy_windows_close();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -178,7 +197,7 @@ bool sdl_video_open(const IndexedPicture* picture) {
         show_everywhere();
         return true;
     }
-    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    keep_sdl_from_input_methods();
     // Otherwise SDL itself minimises a grabbed fullscreen window on Alt+Tab,
     // and any fullscreen window when it loses the focus.
     SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
@@ -190,6 +209,10 @@ bool sdl_video_open(const IndexedPicture* picture) {
     if (!open_window()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     on_wayland = video_driver_is_wayland(driver);
+    // On Wayland SDL's keyboard grab is the compositor's shortcut inhibitor,
+    // taken with the pointer; under X11 the toy holds the keyboard itself,
+    // and SDL must not grab it from under it.
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, on_wayland ? "1" : "0");
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     if (video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0') {
         sdl_report("x11", "through Xwayland the desktop's shortcuts may not be held back");
@@ -203,7 +226,6 @@ bool sdl_video_open(const IndexedPicture* picture) {
     SDL_RaiseWindow(first.window);
     toy_windows_follow_displays();
     following_displays = true;
-    SDL_StartTextInput();
 
     shown_picture = picture;
     show_everywhere();
@@ -216,6 +238,7 @@ void sdl_video_close() {
     // Keys typed before the windows go stay in the keyboard buffer, for the
     // pause of the help screen.
     sdl_input_pump();
+    sdl_input_close();
     toy_windows_close();
     shown_picture = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

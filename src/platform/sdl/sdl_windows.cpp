@@ -19,6 +19,9 @@ std::array<ToyWindow, MAX_TOY_WINDOWS> windows{};
 int window_count = 0;
 uint32_t flags_of_windows = 0;
 int most_windows = 1;
+// Under X11 the toy's keyboard holds the keyboard itself (x11_keyboard.cpp);
+// elsewhere SDL's grab does.
+bool keyboard_grabbed_by_sdl = true;
 
 // On Wayland the window of record i draws into buffer_slots[i]: the
 // compositor's events about the buffers find them by address.
@@ -55,6 +58,7 @@ bool give_surface(SDL_Window* window, const ToyWindow* slot, WaylandSurfaceBuffe
 }
 
 void destroy_window(ToyWindow& w) {
+    sdl_input_window_removed(w.window);
     SDL_DestroyWindow(w.window);
     if (w.buffers != nullptr) wayland_buffers_release(*w.buffers);
     w = ToyWindow{};
@@ -102,6 +106,7 @@ ToyWindow* make_window(int display_index) {
     }
     *slot = ToyWindow{made, on_monitor ? 0 : display_index, bounds, 0, false, buffers};
     ++window_count;
+    sdl_input_window_added(made);
     return slot;
 }
 
@@ -133,6 +138,7 @@ void grab_pointer_only_when_alone() {
 
 ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, const char* driver) {
     const bool on_x11 = video_driver_is_x11(driver);
+    keyboard_grabbed_by_sdl = !on_x11;
     flags_of_windows = window_flags;
     windows_own_buffers = video_driver_is_wayland(driver);
     most_windows = window_limit < 1 ? 1 : window_limit;
@@ -217,6 +223,6 @@ ToyWindow* toy_window_in_front() {
 
 void toy_window_take_keyboard(ToyWindow& w) {
     // SDL holds one grab at a time: this takes it from another window.
-    SDL_SetWindowKeyboardGrab(w.window, SDL_TRUE);
+    if (keyboard_grabbed_by_sdl) SDL_SetWindowKeyboardGrab(w.window, SDL_TRUE);
     SDL_SetWindowMouseGrab(w.window, window_count == 1 ? SDL_TRUE : SDL_FALSE);
 }
