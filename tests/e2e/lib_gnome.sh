@@ -20,6 +20,9 @@ GN_SYSTEM_BUS=()
 # The sizes of gn_start's virtual monitors, side by side; the test's screen
 # unless set.
 GN_MONITORS=()
+# Settings made on the session's bus before the compositor starts, each
+# "schema key value".
+GN_SETTINGS=()
 
 # A system bus of the session's own: GNOME Shell wants one to start at all;
 # what it looks for there (logind, accounts, polkit) it does without.
@@ -67,6 +70,12 @@ gn_start() {
     WL_BUS_PID=$!
     e2e_track "$WL_BUS_PID"
     e2e_wait_for 10 test -S "$run/bus" || { echo "no session bus" >&2 && exit 1; }
+    local setting
+    for setting in "${GN_SETTINGS[@]}"; do
+        # shellcheck disable=SC2086 # "schema key value", the value in one word
+        "${WL_USER_ENV[@]}" DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS" gsettings set $setting ||
+            { echo "gsettings set $setting failed" >&2 && exit 1; }
+    done
     "${WL_USER_ENV[@]}" "${GN_SYSTEM_BUS[@]}" DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS" \
         MUTTER_DEBUG=focus,window-state "$program" --headless --wayland "${options[@]}" \
         --wayland-display=wayland-gnome \

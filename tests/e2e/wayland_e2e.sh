@@ -108,8 +108,35 @@ play_in_session() {
     e2e_check "$kind: the first page of the help is shown during the pause" \
         [ "$(tail -n 2 "$out" | head -n 1)" = "$PROMPT" ]
     wl_check_help_ends "$kind" "$pid" "$out"
+    [ "$kind" = no-xwayland ] && check_key_repeat
     wl_stop_compositor
 }
+
+# picture_after name steps...: a fresh toy's settled picture after Enter and
+# the steps, left in $T/name.rgb; the toy is ended by ???.
+picture_after() {
+    local name=$1
+    shift
+    rm -f "$T/input"
+    mkfifo "$T/input"
+    exec 7<>"$T/input"
+    wl_spawn_in_session "$T/$name.out" "$TOY" <"$T/input"
+    e2e_wait_for 20 wl_window_is_in_front "$E2E_PID" || { e2e_fail "$name: no window" && return; }
+    wl_keys key:Return "$@"
+    take_shot() { wl_shot "$1"; }
+    e2e_settle take_shot "$T/$name.rgb" || e2e_fail "$name: the picture does not settle"
+    wl_keys text:???
+    wl_check_help_ends "$name" "$E2E_PID" "$T/$name.out"
+}
+
+# A key held down repeats at the compositor's rate: digit 9 held paints
+# rectangles after the one its press paints.
+check_key_repeat() {
+    picture_after tapped key:9
+    picture_after held hold:9:1500
+    e2e_check "no-xwayland: a held key repeats" not_same "$T/tapped.rgb" "$T/held.rgb"
+}
+not_same() { ! cmp -s "$1" "$2"; }
 
 play_in_session xwayland
 play_in_session no-xwayland

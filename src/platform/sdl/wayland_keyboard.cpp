@@ -169,10 +169,12 @@ bool wayland_keyboard_open(SDL_Window* first) {
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display_on_queue), queue);
     registry = wl_display_get_registry(display_on_queue);
     wl_registry_add_listener(registry, &REGISTRY_LISTENER, nullptr);
-    // The globals, then the seat's capabilities, then the keyboard's keymap.
-    for (int round = 0; round < 3; ++round) wl_display_roundtrip_queue(display, queue);
-    if (keyboard == nullptr) {
-        SDL_SetError("the Wayland compositor's seat has no keyboard");
+    // The globals, then the seat's capabilities. A seat may have no
+    // keyboard yet (one plugged in later, a remote desktop's): it is bound
+    // whenever the seat says it has one.
+    for (int round = 0; round < 2; ++round) wl_display_roundtrip_queue(display, queue);
+    if (seat == nullptr) {
+        SDL_SetError("the Wayland compositor offers no seat");
         wayland_keyboard_close();
         return false;
     }

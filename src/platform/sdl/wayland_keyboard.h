@@ -14,8 +14,9 @@
 // held key at the compositor's rate and delay. Only the files of
 // src/platform/sdl include this.
 
-// Binds the seat's keyboard for the toy's windows (`first` the first of
-// them); false, with SDL's error saying why, when there is none.
+// Binds the seat for the toy's windows (`first` the first of them), and its
+// keyboard whenever it has one; false, with SDL's error saying why, when
+// there is no seat.
 bool wayland_keyboard_open(SDL_Window* first);
 
 void wayland_keyboard_close();

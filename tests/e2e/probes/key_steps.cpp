@@ -95,6 +95,23 @@ bool add_keys(const KeySteps& steps, std::vector<KeyEvent>& events, const std::s
     add_chord(steps, events, keys);
     return true;
 }
+// "a:1500": presses the key, lets go 1500 ms later.
+bool add_hold(const KeySteps& steps, std::vector<KeyEvent>& events, const std::string& value) {
+    const std::size_t colon = value.rfind(':');
+    if (colon == std::string::npos) return false;
+    xkb_keycode_t key = 0;
+    char* end = nullptr;
+    const long ms = std::strtol(value.c_str() + colon + 1, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 60000 ||
+        !keycode_of(steps.keymap, value.substr(0, colon).c_str(), key)) {
+        return false;
+    }
+    events.push_back({false, key, true, 0});
+    events.push_back({true, 0, false, static_cast<int>(ms)});
+    events.push_back({false, key, false, 0});
+    events.push_back({true, 0, false, steps.between_ms});
+    return true;
+}
 }  // namespace
 
 bool key_steps_open(KeySteps& steps) {
@@ -120,6 +137,7 @@ bool key_steps_add(KeySteps& steps, std::vector<KeyEvent>& events, const std::st
     const std::string value = step.substr(colon + 1);
     if (kind == "text") return add_text(steps, events, value.c_str());
     if (kind == "key" || kind == "chord") return add_keys(steps, events, value, kind == "chord");
+    if (kind == "hold") return add_hold(steps, events, value);
     if (kind != "sleep" && kind != "pace") return false;
     char* end = nullptr;
     const long ms = std::strtol(value.c_str(), &end, 10);

@@ -5,6 +5,7 @@
 //   text:ab???          types the characters (Shift where the keymap needs it)
 //   key:Escape          presses and releases one key, by its keysym name
 //   chord:super+Return  holds the modifiers (super, alt, ctrl, shift) around a key
+//   hold:9:1500         holds a key down for 1500 ms, by its keysym name
 //   sleep:300           waits 300 ms
 //   pace:8              from here on 8 ms from one key's press to the next (37 unless set)
 #pragma once

@@ -1,6 +1,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 // x_probe monitors WxH+X+Y...: makes the screen's RandR monitors these, for
 // as long as standard input stays open (they go when their client does), and
 // says "ready" once they are there.
+// x_probe grab-keyboard SECONDS: holds the keyboard, as a launcher's menu
+// may, says "grabbed", and lets go after SECONDS.
+// x_probe keyboard-held: exit 0 when another client holds the keyboard.
 namespace {
 int make_monitors(Display* display, int count, char** specs) {
     const Window root = DefaultRootWindow(display);
@@ -40,8 +44,34 @@ int make_monitors(Display* display, int count, char** specs) {
     return 0;
 }
 
+int grab_keyboard(Display* display, const char* seconds) {
+    if (XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
+                      CurrentTime) != GrabSuccess) {
+        return 1;
+    }
+    std::printf("grabbed\n");
+    std::fflush(stdout);
+    XSync(display, False);
+    sleep(static_cast<unsigned>(std::atoi(seconds)));
+    XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
+int keyboard_held(Display* display) {
+    const int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return status == AlreadyGrabbed ? 0 : 1;
+}
+
 int probe(Display* display, int argc, char** argv) {
     if (argc < 2) return 2;
+    if (std::strcmp(argv[1], "keyboard-held") == 0) return keyboard_held(display);
+    if (std::strcmp(argv[1], "grab-keyboard") == 0 && argc == 3) {
+        return grab_keyboard(display, argv[2]);
+    }
     if (std::strcmp(argv[1], "pointer-hidden") == 0) {
         XFixesCursorImage* image = XFixesGetCursorImage(display);
         if (image == nullptr) return 2;
