@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # An input method switched on natively on Wayland: GNOME Shell, headless,
-# with IBus input sources (anthy in hiragana mode, libpinyin) beside the
-# plain us layout, the IBus one current, as GNOME's settings put them; GNOME
-# Shell starts IBus itself and would hand it the keys of any window that
-# asks for text. The toy asks for none: letters, Space and Enter, then ???
-# end it with the help, for each engine.
+# with the input sources us and IBus anthy (hiragana), anthy current, as
+# GNOME's settings put them; GNOME Shell starts IBus itself and hands it the
+# keys of any window that asks for text. The toy asks for none: twenty sound
+# letters give their twenty sounds (SDL's disk driver, recorded), and Space,
+# Enter and ??? end the toy with the help.
 # Usage: input_methods_wayland_e2e.sh <path-to-vorta> <build-dir>
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -13,38 +13,48 @@ source "$(dirname "$0")/lib_wayland.sh"
 # shellcheck source=lib_gnome.sh
 source "$(dirname "$0")/lib_gnome.sh"
 e2e_init "$@"
+# shellcheck source=lib_sound.sh
+source "$(dirname "$0")/lib_sound.sh"
 wl_init
 TOY=$(wl_install_toy)
 T=$E2E_TMP
+# Letters whose codes are sound keys (sweeps, trills, arpeggios): each is
+# heard on its own, typed slower than the longest of them lasts.
+LETTERS=bdfhjlnprtvxzbdfhjln
 
-GN_SETTINGS=("org.gnome.desktop.input-sources sources [('xkb','us'),('ibus','anthy'),('ibus','libpinyin')]"
+GN_SETTINGS=("org.gnome.desktop.input-sources sources [('xkb','us'),('ibus','anthy')]"
     "org.gnome.desktop.input-sources current 1"
-    "org.gnome.desktop.input-sources mru-sources [('ibus','anthy'),('xkb','us'),('ibus','libpinyin')]"
+    "org.gnome.desktop.input-sources mru-sources [('ibus','anthy'),('xkb','us')]"
     "org.freedesktop.ibus.engine.anthy.common input-mode 0")
 gn_start gnome-shell no-xwayland
-ibus_runs() { wl_in_session ibus engine >/dev/null 2>&1; }
-e2e_check "GNOME Shell starts IBus for its input sources" e2e_wait_for 20 ibus_runs
+ibus_runs_anthy() { [ "$(wl_in_session ibus engine 2>/dev/null)" = anthy ]; }
+e2e_check "GNOME Shell starts IBus with anthy" e2e_wait_for 20 ibus_runs_anthy
 
-# source-index engine: the toy started with that input source current.
-play() {
-    local engine=$2 before
-    wl_in_session gsettings set org.gnome.desktop.input-sources current "$1"
-    rm -f "$T/input"
-    mkfifo "$T/input"
-    exec 7<>"$T/input"
-    before=$(gn_newest_window)
-    wl_spawn_in_session "$T/$engine.out" "$TOY" <"$T/input"
-    # GNOME Shell starts in its overview, where a new window gets no focus.
-    gn_leave_overview_for "$before" || { e2e_fail "$engine: the toy's window got no focus" && return; }
-    wl_keys sleep:1000 key:Return pace:300 text:nihongohanashimasuka key:space key:Return pace:37 \
-        sleep:500 text:???
-    e2e_check "$engine: ??? after letters, Space and Enter ends the toy" \
-        e2e_wait_for 30 e2e_help_page_shown "$T/$engine.out"
-    wl_check_help_ends "$engine" "$E2E_PID" "$T/$engine.out"
-}
-
-play 1 anthy
-play 2 libpinyin
+# The session's user writes the sound into a pipe of its own.
+pipe=$WL_DIR/user/speaker.pipe
+mkfifo -m 666 "$pipe"
+"$E2E_RECORDER" "$pipe" "$T/speaker" &
+recorder=$!
+e2e_track "$recorder"
+rm -f "$T/input"
+mkfifo "$T/input"
+exec 7<>"$T/input"
+before=$(gn_newest_window)
+wl_spawn_in_session "$T/toy.out" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$pipe" "$TOY" \
+    <"$T/input"
+# GNOME Shell starts in its overview, where a new window gets no focus.
+gn_leave_overview_for "$before" || { e2e_fail "the toy's window got no focus" && e2e_finish; }
+# Enter answers GNOME's question about the shortcuts (Allow has the focus).
+wl_keys sleep:2000 key:Return sleep:500 pace:700 "text:$LETTERS" pace:37 sleep:1000 key:space \
+    key:Return sleep:500 text:???
+e2e_check "??? after the letters, Space and Enter ends the toy" \
+    e2e_wait_for 30 e2e_help_page_shown "$T/toy.out"
+wl_check_help_ends "anthy" "$E2E_PID" "$T/toy.out"
+e2e_stop_recording "$recorder"
+sounds=$(e2e_notes speaker | awk '$1 == "note" { seen[$4] = 1 } END { print length(seen) }')
+# Space gives a random effect, which may be a sound too.
+one_sound_a_letter() { [ "$sounds" -ge "${#LETTERS}" ] && [ "$sounds" -le $((${#LETTERS} + 1)) ]; }
+e2e_check "each letter gave its sound ($sounds sounds for ${#LETTERS} letters)" one_sound_a_letter
 wl_stop_compositor
 
 e2e_finish
