@@ -5,7 +5,8 @@
 #   Compose key, the mode keys of Japanese and Korean keyboards) answers at
 #   its own press, before the next key: the sound it starts (every such
 #   press starts with code 0, a C major arpeggio, or is itself a sound key)
-#   is heard before the next key goes out; Russian and Greek letters too;
+#   is heard before the next key goes out; Russian and Greek letters too,
+#   and a Russian letter on the second of two layouts;
 # - on the Arabic layout, which has no ?, its ؟ three times ends the toy;
 # - Shift+/ typed at full speed is ? every time: ??? ends twenty toys;
 # - a keyboard another program holds when the toy starts: the toy says so,
@@ -47,6 +48,7 @@ KEYS=(
     "kr:kr104 Hangul_Hanja Hanja on Right Ctrl"
     "ru Cyrillic_shorti a Russian letter"
     "gr Greek_alpha a Greek letter"
+    "us,ru Cyrillic_shorti the second layout, switched to"
 )
 GAP_S=1.2  # a press's sounds last at most 925 ms
 
@@ -58,6 +60,8 @@ for entry in "${KEYS[@]}"; do
     read -r layout keysym _ <<<"$entry"
     IFS=: read -r name variant option <<<"$layout"
     setxkbmap -layout "$name" ${variant:+-variant "$variant"} ${option:+-option "$option"}
+    # Two layouts: the second, as its switch key would choose it.
+    [[ $name == *,* ]] && e2e_probe lock-group 1
     sleep 0.2
     KEY_NS+=("$(date +%s%N)")
     xdotool key --clearmodifiers "$keysym"

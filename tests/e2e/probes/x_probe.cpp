@@ -1,3 +1,4 @@
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
@@ -16,6 +17,8 @@
 // x_probe grab-keyboard SECONDS: holds the keyboard, as a launcher's menu
 // may, says "grabbed", and lets go after SECONDS.
 // x_probe keyboard-held: exit 0 when another client holds the keyboard.
+// x_probe lock-group N: switches the keyboard to layout group N (0 the first),
+// as a layout switch key does.
 namespace {
 int make_monitors(Display* display, int count, char** specs) {
     const Window root = DefaultRootWindow(display);
@@ -69,6 +72,12 @@ int keyboard_held(Display* display) {
 int probe(Display* display, int argc, char** argv) {
     if (argc < 2) return 2;
     if (std::strcmp(argv[1], "keyboard-held") == 0) return keyboard_held(display);
+    if (std::strcmp(argv[1], "lock-group") == 0 && argc == 3) {
+        const Bool locked =
+            XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(std::atoi(argv[2])));
+        XSync(display, False);
+        return locked ? 0 : 1;
+    }
     if (std::strcmp(argv[1], "grab-keyboard") == 0 && argc == 3) {
         return grab_keyboard(display, argv[2]);
     }
