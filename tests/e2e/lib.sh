@@ -241,6 +241,13 @@ e2e_probe_path() {
     echo "$path"
 }
 
+# e2e_check_report_says file verdict route: vorta-check's report in the file
+# gives the way out that verdict (the first line of the way: the verdict's
+# column, then the way's name).
+e2e_check_report_says() {
+    grep -qxF -- "$(printf '%-13s%s' "$2" "$3")" "$1"
+}
+
 # An X client that tells whether the pointer shows and sends a window the
 # close request its close button would send.
 e2e_probe() { "$(e2e_probe_path VORTA_X_PROBE)" "$@"; }
