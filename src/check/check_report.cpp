@@ -127,11 +127,11 @@ std::string closing_line(int status, const std::vector<Finding>& findings) {
         return std::to_string(open) + of + (open == 1 ? " is open. Close it" : " are open. Close them") +
                " as shown above, then run vorta-check again.";
     }
-    std::string line = "Every way out vorta-check could see is closed.";
     if (unknown > 0) {
-        line += " About " + std::to_string(unknown) + of + " it cannot tell.";
+        return "Every way out vorta-check could see is closed; it could not tell about " +
+               std::to_string(unknown) + of + ".";
     }
-    return line;
+    return "Every way out vorta-check could see is closed.";
 }
 }  // namespace
 

@@ -60,8 +60,11 @@ inline constexpr const char* GNOME_FORGET_ANSWER_COMMAND =
     "  gnome shortcuts-inhibitor vorta.desktop\n";
 
 inline constexpr const char* XORG_NO_VT_SWITCH_COMMAND =
-    "printf 'Section \"ServerFlags\"\\n    Option \"DontVTSwitch\" \"true\"\\nEndSection\\n' |\n"
-    "  sudo tee /etc/X11/xorg.conf.d/90-no-vt-switch.conf\n";
+    "sudo tee /etc/X11/xorg.conf.d/90-no-vt-switch.conf <<'EOF'\n"
+    "Section \"ServerFlags\"\n"
+    "    Option \"DontVTSwitch\" \"true\"\n"
+    "EndSection\n"
+    "EOF\n";
 
 // Not a command: the line for sway's config file.
 inline constexpr const char* SWAY_NO_VT_SWITCH_LINE =
