@@ -69,8 +69,9 @@ inline constexpr const char* const CHECK_DESCRIPTION[] = {
     "which ways out a child's key could still take while VORTA plays: the magic SysRq key, "
     "the switch to a text console (Ctrl+Alt+F1 to F12), the power and sleep keys after such "
     "a switch, the desktop's shortcuts, and the power button and touchpad gestures of GNOME "
-    "and KDE Plasma. For each it says closed, OPEN or cannot tell, and where one is open, "
-    "what closes it: the commands of the README's \"Before the child plays\".",
+    "and KDE Plasma. For each it says closed, OPEN or cannot tell, and under each open one "
+    "what closes it: the commands to type in a terminal, or where to change it in the "
+    "desktop's settings.",
     "It only reads: it changes nothing and needs no root. Run it in a terminal of the desktop "
     "where the child will play, as the user who starts the toy.",
 };
