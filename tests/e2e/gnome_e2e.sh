@@ -31,11 +31,9 @@ wl_init
 TOY=$(wl_install_toy)
 CHECK=$(wl_install_binary "$(e2e_probe_path VORTA_CHECK)")
 T=$E2E_TMP
-# vorta-check's names of the ways out GNOME's settings close.
-CONSOLE_SWITCH="Ctrl+Alt+F1 to F12, the switch to a text console"
-SHORTCUTS_ROUTE="The desktop's shortcuts (Alt+Tab, the Super key, Alt+F4)"
-POWER_BUTTON="The power button (GNOME)"
-TOUCHPAD="Touchpad gestures (GNOME)"
+# vorta-check's ways out that GNOME's settings and its question close.
+GNOME_ROUTES=("$E2E_ROUTE_CONSOLE_SWITCH" "$E2E_ROUTE_SHORTCUTS" "$E2E_ROUTE_GNOME_POWER_BUTTON"
+    "$E2E_ROUTE_GNOME_TOUCHPAD")
 PROMPT="Press any key to continue."
 
 # mutter's own shortcuts in GNOME's settings: to the other window, to the
@@ -158,7 +156,7 @@ wl_in_session "$CHECK" >"$T/check-defaults.txt"
 status=$?
 e2e_check "vorta-check with GNOME's defaults: exit status 1" [ "$status" -eq 1 ]
 cat "$T/check-defaults.txt"
-for route in "$CONSOLE_SWITCH" "$SHORTCUTS_ROUTE" "$POWER_BUTTON" "$TOUCHPAD"; do
+for route in "${GNOME_ROUTES[@]}"; do
     e2e_check "vorta-check with GNOME's defaults: OPEN $route" \
         e2e_check_report_says "$T/check-defaults.txt" OPEN "$route"
 done
@@ -179,7 +177,7 @@ check_held "GNOME Shell, two monitors: after Enter at the question the toy holds
 
 wl_in_session "$CHECK" >"$T/check-closed.txt"
 cat "$T/check-closed.txt"
-for route in "$CONSOLE_SWITCH" "$SHORTCUTS_ROUTE" "$POWER_BUTTON" "$TOUCHPAD"; do
+for route in "${GNOME_ROUTES[@]}"; do
     e2e_check "vorta-check after the README's settings and Allow: closed $route" \
         e2e_check_report_says "$T/check-closed.txt" closed "$route"
 done

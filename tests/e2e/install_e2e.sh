@@ -248,8 +248,7 @@ elif command -v man >/dev/null && [ -s "$E2E_TMP/check-help.txt" ]; then
   page_words=$(flat "$E2E_TMP/check-page.txt")
   missing=0
   while IFS= read -r paragraph; do
-    [ -n "$paragraph" ] && [ "${paragraph#Usage}" = "$paragraph" ] &&
-      [ "${paragraph#Exit status}" = "$paragraph" ] || continue
+    case $paragraph in "" | Usage* | "Exit status"*) continue ;; esac
     grep -qF -- "$paragraph" <<<"$page_words" || { echo "not on the page: $paragraph" >&2; missing=1; }
   done < <(awk 'BEGIN { RS = ""; ORS = "\n" } { gsub(/[ \n]+/, " "); print }' \
     "$E2E_TMP/check-help.txt" | sed -E 's/^ ?[0-9]  //')
