@@ -57,6 +57,13 @@ std::string help_screen_text() {
     return help;
 }
 
+// A page's title line, NAME and SYNOPSIS, up to its DESCRIPTION's heading.
+std::string page_head(const std::string& title, const std::string& name,
+                      const std::string& synopsis) {
+    return ".TH " + title + "\n.SH NAME\n" + name + "\n.SH SYNOPSIS\n" + synopsis +
+           ".SH DESCRIPTION\n";
+}
+
 // The pages' last sections: where to look further, and the copyright.
 std::string see_also_and_copyright(const char* see_also) {
     std::string page;
@@ -79,13 +86,9 @@ std::string toy_manual_page(const std::string& help) {
     std::string summary = VORTA_SUMMARY;
     if (!summary.empty() && summary[0] >= 'A' && summary[0] <= 'Z') summary[0] += 'a' - 'A';
 
-    std::string page;
-    page += ".TH VORTA 6 \"\" \"VORTA " VORTA_VERSION "\" \"Games\"\n";
-    page += ".SH NAME\n";
-    page += "vorta \\- " + roff_line(summary) + "\n";
-    page += ".SH SYNOPSIS\n";
-    page += ".B vorta\n.br\n.B vorta\n.I anything\n";
-    page += ".SH DESCRIPTION\n";
+    std::string page = page_head("VORTA 6 \"\" \"VORTA " VORTA_VERSION "\" \"Games\"",
+                                 "vorta \\- " + roff_line(summary),
+                                 ".B vorta\n.br\n.B vorta\n.I anything\n");
     page += ".nf\n";
     std::size_t start = 0;
     bool previous_empty = true;
@@ -106,13 +109,10 @@ std::string toy_manual_page(const std::string& help) {
 
 // vorta-check's page: its description and exit statuses as --help gives them.
 std::string check_manual_page() {
-    std::string page;
-    page += ".TH VORTA\\-CHECK 1 \"\" \"VORTA " VORTA_VERSION "\" \"User Commands\"\n";
-    page += ".SH NAME\n";
-    page += "vorta\\-check \\- " + roff_line(CHECK_SUMMARY) + "\n";
-    page += ".SH SYNOPSIS\n";
-    page += ".B vorta\\-check\n.br\n.B vorta\\-check \\-\\-help\n";
-    page += ".SH DESCRIPTION\n";
+    std::string page =
+        page_head("VORTA\\-CHECK 1 \"\" \"VORTA " VORTA_VERSION "\" \"User Commands\"",
+                  "vorta\\-check \\- " + roff_line(CHECK_SUMMARY),
+                  ".B vorta\\-check\n.br\n.B vorta\\-check \\-\\-help\n");
     bool first = true;
     for (const char* paragraph : CHECK_DESCRIPTION) {
         if (!first) page += ".PP\n";
