@@ -86,6 +86,20 @@ TEST(SessionKind, TheDesktopAndHowTheToyWouldShowThere) {
     }
 }
 
+TEST(SessionKind, TheXServerIsLookedAtOnlyWhereTheToyWouldUseIt) {
+    SessionLook native = wayland_with_xwayland("sway");
+    native.x11 = X11Look{};
+    EXPECT_FALSE(needs_x11_look(native));
+    EXPECT_TRUE(needs_x11_look(with(native, "", "x11")));
+    SessionLook wayland_gone = native;
+    wayland_gone.wayland = WaylandLook{};
+    EXPECT_TRUE(needs_x11_look(wayland_gone));
+    SessionLook x11_only;
+    x11_only.x11_display = ":0";
+    EXPECT_TRUE(needs_x11_look(x11_only));
+    EXPECT_FALSE(needs_x11_look(wayland("sway")));  // no DISPLAY at all
+}
+
 struct ShortcutsCase {
     const char* what;
     SessionLook look;

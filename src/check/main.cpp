@@ -43,7 +43,7 @@ SessionLook look_at_session() {
     session.sdl_videodriver = environment("SDL_VIDEODRIVER");
     session.current_desktop = environment("XDG_CURRENT_DESKTOP");
     session.wayland = look_at_wayland(session.wayland_display);
-    session.x11 = look_at_x11(session.x11_display);
+    if (needs_x11_look(session)) session.x11 = look_at_x11(session.x11_display);
     return session;
 }
 }  // namespace

@@ -56,11 +56,15 @@ void take_compositor(SessionKind& kind, const std::string& process, const std::s
     }
 }
 
+VideoDriverList toy_drivers(const SessionLook& look) {
+    return choose_video_drivers(
+        look.sdl_videodriver.empty() ? nullptr : look.sdl_videodriver.c_str(),
+        look.wayland_display.empty() ? nullptr : look.wayland_display.c_str(),
+        look.x11_display.empty() ? nullptr : look.x11_display.c_str());
+}
+
 ToyPath toy_path(const SessionLook& look, bool wayland_desktop) {
-    const VideoDriverList drivers =
-        choose_video_drivers(look.sdl_videodriver.empty() ? nullptr : look.sdl_videodriver.c_str(),
-                             look.wayland_display.empty() ? nullptr : look.wayland_display.c_str(),
-                             look.x11_display.empty() ? nullptr : look.x11_display.c_str());
+    const VideoDriverList drivers = toy_drivers(look);
     for (int i = 0; i < drivers.count; ++i) {
         if (video_driver_is_wayland(drivers.names[i]) && look.wayland.answered) {
             return ToyPath::NATIVE_WAYLAND;
@@ -72,6 +76,12 @@ ToyPath toy_path(const SessionLook& look, bool wayland_desktop) {
     return ToyPath::NONE;
 }
 }  // namespace
+
+bool needs_x11_look(const SessionLook& look) {
+    const VideoDriverList drivers = toy_drivers(look);
+    return !look.x11_display.empty() &&
+           !(drivers.count > 0 && video_driver_is_wayland(drivers.names[0]) && look.wayland.answered);
+}
 
 SessionKind classify_session(const SessionLook& look) {
     SessionKind kind{Desktop::NONE, ToyPath::NONE, "", false, false};

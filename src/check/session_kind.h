@@ -45,6 +45,12 @@ struct SessionKind {
     bool kde;          // KDE Plasma's own settings apply
 };
 
+// Whether the X server matters: the toy would use it (no Wayland answered,
+// or SDL_VIDEODRIVER asks for x11 first). `look` holds what Wayland said;
+// sway starts its Xwayland at the first knock on its socket, so it is not
+// knocked at for nothing.
+bool needs_x11_look(const SessionLook& look);
+
 SessionKind classify_session(const SessionLook& look);
 
 // The report's line on the desktop and the toy there, without a line break.

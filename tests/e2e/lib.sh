@@ -253,9 +253,11 @@ e2e_probe_path() {
 
 # e2e_check_report_says file verdict route: vorta-check's report in the file
 # gives the way out that verdict (the first line of the way: the verdict's
-# column, then the way's name).
+# column, then the way's name); shows the report where it does not.
 e2e_check_report_says() {
-    grep -qxF -- "$(printf '%-13s%s' "$2" "$3")" "$1"
+    grep -qxF -- "$(printf '%-13s%s' "$2" "$3")" "$1" && return 0
+    sed "s/^/vorta-check: /" "$1" >&2
+    return 1
 }
 
 # An X client that tells whether the pointer shows and sends a window the
