@@ -1,12 +1,14 @@
-// Writes the manual page, section 6, whose description is the help screen as
-// the program prints it: the text comes from show_help itself, run on the
-// headless machine, so the page can never drift from the program. Its
-// copyright line is LICENSE's.
+// Writes the manual pages: the toy's, section 6, whose description is the
+// help screen as the program prints it (the text comes from show_help
+// itself, run on the headless machine), and vorta-check's, section 1, from
+// the text its --help prints; so neither page can drift from its program.
+// Their copyright line is LICENSE's.
 //
-// Usage: vorta_manual_page <output.6>
+// Usage: vorta_manual_page <vorta.6> <vorta-check.1>
 #include <cstdio>
 #include <string>
 
+#include "check/check_report.h"
 #include "control/control.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform_face.h"
@@ -55,17 +57,38 @@ std::string help_screen_text() {
     return help;
 }
 
-std::string manual_page(const std::string& help) {
+// A page's title line, NAME and SYNOPSIS, up to its DESCRIPTION's heading.
+std::string page_head(const std::string& title, const std::string& name,
+                      const std::string& synopsis) {
+    return ".TH " + title + "\n.SH NAME\n" + name + "\n.SH SYNOPSIS\n" + synopsis +
+           ".SH DESCRIPTION\n";
+}
+
+// The pages' last sections: where to look further, and the copyright.
+std::string see_also_and_copyright(const char* see_also) {
+    std::string page;
+    page += ".SH SEE ALSO\n";
+    page += see_also;
+    page += ".SH COPYRIGHT\n";
+    page += roff_line(VORTA_COPYRIGHT) + ".\n";
+    page += ".PP\n";
+    page +=
+        "VORTA is free software under the MIT licence: anyone may use, copy, change\n"
+        "and pass it on, with or without charge, as long as the copyright line\n"
+        "above and the licence go with every copy. It comes as it is, without\n"
+        "warranty of any kind. The licence in full is the file\n"
+        ".I copyright\n"
+        "among VORTA's documents (share/doc/vorta where it is installed).\n";
+    return page;
+}
+
+std::string toy_manual_page(const std::string& help) {
     std::string summary = VORTA_SUMMARY;
     if (!summary.empty() && summary[0] >= 'A' && summary[0] <= 'Z') summary[0] += 'a' - 'A';
 
-    std::string page;
-    page += ".TH VORTA 6 \"\" \"VORTA " VORTA_VERSION "\" \"Games\"\n";
-    page += ".SH NAME\n";
-    page += "vorta \\- " + roff_line(summary) + "\n";
-    page += ".SH SYNOPSIS\n";
-    page += ".B vorta\n.br\n.B vorta\n.I anything\n";
-    page += ".SH DESCRIPTION\n";
+    std::string page = page_head("VORTA 6 \"\" \"VORTA " VORTA_VERSION "\" \"Games\"",
+                                 "vorta \\- " + roff_line(summary),
+                                 ".B vorta\n.br\n.B vorta\n.I anything\n");
     page += ".nf\n";
     std::size_t start = 0;
     bool previous_empty = true;
@@ -80,36 +103,52 @@ std::string manual_page(const std::string& help) {
         page += roff_line(line) + "\n";
     }
     page += ".fi\n";
-    page += ".SH COPYRIGHT\n";
-    page += roff_line(VORTA_COPYRIGHT) + ".\n";
-    page += ".PP\n";
-    page +=
-        "VORTA is free software under the MIT licence: anyone may use, copy, change\n"
-        "and pass it on, with or without charge, as long as the copyright line\n"
-        "above and the licence go with every copy. It comes as it is, without\n"
-        "warranty of any kind. The licence in full is the file\n"
-        ".I copyright\n"
-        "among VORTA's documents (share/doc/vorta where it is installed).\n";
+    page += see_also_and_copyright(".BR vorta\\-check (1)\n");
     return page;
+}
+
+// vorta-check's page: its description and exit statuses as --help gives them.
+std::string check_manual_page() {
+    std::string page =
+        page_head("VORTA\\-CHECK 1 \"\" \"VORTA " VORTA_VERSION "\" \"User Commands\"",
+                  "vorta\\-check \\- " + roff_line(CHECK_SUMMARY),
+                  ".B vorta\\-check\n.br\n.B vorta\\-check \\-\\-help\n");
+    bool first = true;
+    for (const char* paragraph : CHECK_DESCRIPTION) {
+        if (!first) page += ".PP\n";
+        first = false;
+        page += roff_line(paragraph) + "\n";
+    }
+    page += ".SH EXIT STATUS\n";
+    for (const ExitStatusMeaning& exit : CHECK_EXIT_STATUSES) {
+        page += ".TP\n.B " + std::to_string(exit.status) + "\n" + roff_line(exit.meaning) + "\n";
+    }
+    page += see_also_and_copyright(".BR vorta (6)\n");
+    return page;
+}
+
+bool write_page(const char* path, const std::string& page) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return false;
+    }
+    const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::perror(path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argument_count, char** arguments) {
-    if (argument_count != 2) {
-        std::fprintf(stderr, "usage: %s <output.6>\n", arguments[0]);
+    if (argument_count != 3) {
+        std::fprintf(stderr, "usage: %s <vorta.6> <vorta-check.1>\n", arguments[0]);
         return 2;
     }
-    const std::string page = manual_page(help_screen_text());
-    std::FILE* file = std::fopen(arguments[1], "wb");
-    if (file == nullptr) {
-        std::perror(arguments[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::perror(arguments[1]);
-        return 1;
-    }
-    return 0;
+    const bool written = write_page(arguments[1], toy_manual_page(help_screen_text())) &&
+                         write_page(arguments[2], check_manual_page());
+    return written ? 0 : 1;
 }

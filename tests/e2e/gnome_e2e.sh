@@ -12,9 +12,14 @@
 #   away; Enter allows it, and the toy holds every shortcut. Super+Escape,
 #   GNOME's way to restore them, is a chord a child can hit: the toy's next
 #   key takes them back. (The answer is not kept: no vorta.desktop is
-#   installed here, so every start asks again.) With two monitors the toy
+#   installed there, so every start asks again.) With two monitors the toy
 #   shows a window on each, and holds every shortcut once allowed; through
 #   Xwayland too mutter puts each of its windows on its own monitor.
+# - vorta-check, in the last GNOME Shell, where the toy is installed with its
+#   desktop entry: GNOME's defaults leave the console switch, the power
+#   button and the touchpad open, and the question about the shortcuts not
+#   yet asked; after the README's gsettings commands and Allow all four are
+#   closed.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -24,7 +29,11 @@ source "$(dirname "$0")/lib_gnome.sh"
 e2e_init "$@"
 wl_init
 TOY=$(wl_install_toy)
+CHECK=$(wl_install_binary "$(e2e_probe_path VORTA_CHECK)")
 T=$E2E_TMP
+# vorta-check's ways out that GNOME's settings and its question close.
+GNOME_ROUTES=("$E2E_ROUTE_CONSOLE_SWITCH" "$E2E_ROUTE_SHORTCUTS" "$E2E_ROUTE_GNOME_POWER_BUTTON"
+    "$E2E_ROUTE_GNOME_TOUCHPAD")
 PROMPT="Press any key to continue."
 
 # mutter's own shortcuts in GNOME's settings: to the other window, to the
@@ -135,9 +144,29 @@ wl_keys sleep:500 text:???
 check_held "mutter, two monitors, through Xwayland: the keys reach the toy" "$T/x11-monitors.out"
 wl_stop_compositor
 
+# This time the toy is installed with its desktop entry, so that GNOME keeps
+# the answer; vorta-check looks at GNOME's defaults first, and again after
+# the README's settings and the answer.
+gn_install_menu_entry
 gn_start gnome-shell no-xwayland
 start_other_window
 gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+
+wl_in_session "$CHECK" >"$T/check-defaults.txt"
+status=$?
+e2e_check "vorta-check with GNOME's defaults: exit status 1" [ "$status" -eq 1 ]
+cat "$T/check-defaults.txt"
+for route in "${GNOME_ROUTES[@]}"; do
+    e2e_check "vorta-check with GNOME's defaults: OPEN $route" \
+        e2e_check_report_says "$T/check-defaults.txt" OPEN "$route"
+done
+e2e_check "vorta-check with GNOME's defaults: GNOME has not asked about the shortcuts yet" \
+    grep -q "GNOME has not asked yet" "$T/check-defaults.txt"
+# The README's commands for GNOME, as a parent types them.
+readme_gsettings=$(sed -n '/^gsettings set org.gnome.settings-daemon/,/^done$/p' \
+    "$(dirname "$0")/../../README.md")
+e2e_check "the README's gsettings commands for GNOME run" wl_in_session bash -ec "$readme_gsettings"
+
 before=$(gn_newest_window)
 start_toy "$T/monitors.out"
 two_windows_shown() { [ "$(gn_windows_shown_since "$before")" -ge 2 ]; }
@@ -145,6 +174,13 @@ e2e_check "GNOME Shell, two monitors: the toy shows two windows" e2e_wait_for 10
 wl_keys sleep:2000 key:Return sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
 check_held "GNOME Shell, two monitors: after Enter at the question the toy holds every shortcut" \
     "$T/monitors.out"
+
+wl_in_session "$CHECK" >"$T/check-closed.txt"
+cat "$T/check-closed.txt"
+for route in "${GNOME_ROUTES[@]}"; do
+    e2e_check "vorta-check after the README's settings and Allow: closed $route" \
+        e2e_check_report_says "$T/check-closed.txt" closed "$route"
+done
 wl_stop_compositor
 
 e2e_finish

@@ -2,7 +2,8 @@
 # Packs the build as a .deb, has Debian's checker look at it, unpacks it into
 # a scratch root and checks that a desktop and a software centre would find
 # everything there: the program, its menu entry, its AppStream metadata, its
-# icons, its manual page, its licence and changelog. Then runs the installed program as a menu starts it:
+# icons, its manual pages, its licence and changelog, and vorta-check beside
+# it. Then runs the installed program as a menu starts it:
 # no terminal and standard input at end of file, once with an argument (the
 # help screen only) and once for a play run ended by three question marks.
 # shellcheck source=lib.sh
@@ -181,6 +182,21 @@ else
   cat "$play" "$play.err" >&2
 fi
 
+# ---- vorta-check: its help, and without a desktop exit status 2 ----
+check="$root/usr/bin/vorta-check"
+if [ -x "$check" ]; then
+    "$check" --help </dev/null >"$E2E_TMP/check-help.txt" 2>&1
+    e2e_check "vorta-check --help exits 0" [ $? -eq 0 ]
+    e2e_check "vorta-check --help shows its usage" grep -qx 'Usage: vorta-check' "$E2E_TMP/check-help.txt"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$check" </dev/null >"$E2E_TMP/check.txt" 2>"$E2E_TMP/check.err"
+    e2e_check "vorta-check without a desktop: exit status 2" [ $? -eq 2 ]
+    e2e_check "vorta-check without a desktop: nothing on standard error" [ ! -s "$E2E_TMP/check.err" ]
+    e2e_check "vorta-check without a desktop: the machine's own keys all the same" \
+        grep -q "Alt+SysRq, the kernel's own keys" "$E2E_TMP/check.txt"
+else
+    e2e_fail "usr/bin/vorta-check is in the package"
+fi
+
 # ---- Manual page: readable, and the same text as the help screen ----
 page="$root/usr/share/man/man6/vorta.6.gz"
 if [ ! -f "$page" ]; then
@@ -210,6 +226,33 @@ else
   e2e_check "manual page's COPYRIGHT names LICENSE's rights holder" \
     grep -qF "Copyright (c) $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")." \
     "$E2E_TMP/page.lines"
+fi
+
+# ---- vorta-check's manual page: readable, and the text of its --help ----
+page="$root/usr/share/man/man1/vorta-check.1.gz"
+if [ ! -f "$page" ]; then
+  e2e_fail "usr/share/man/man1/vorta-check.1.gz is in the package"
+elif command -v man >/dev/null && [ -s "$E2E_TMP/check-help.txt" ]; then
+  # Not hyphenated, so that its words are --help's.
+  LC_ALL=C MANWIDTH=100 MANROFFOPT=-rHY=0 man -l "$page" >"$E2E_TMP/check-page.txt" \
+    2>"$E2E_TMP/check-man.err"
+  rendered=$?
+  cat "$E2E_TMP/check-man.err" >&2
+  e2e_check "man -l reads vorta-check's manual page without complaint" \
+    read_without_complaint "$rendered" "$E2E_TMP/check-man.err"
+  for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO" COPYRIGHT; do
+    e2e_check "vorta-check's manual page has $heading" grep -qx "$heading" "$E2E_TMP/check-page.txt"
+  done
+  # Every paragraph of --help, word for word.
+  flat() { tr -s ' \n' '  ' <"$1"; }
+  page_words=$(flat "$E2E_TMP/check-page.txt")
+  missing=0
+  while IFS= read -r paragraph; do
+    case $paragraph in "" | Usage* | "Exit status"*) continue ;; esac
+    grep -qF -- "$paragraph" <<<"$page_words" || { echo "not on the page: $paragraph" >&2; missing=1; }
+  done < <(awk 'BEGIN { RS = ""; ORS = "\n" } { gsub(/[ \n]+/, " "); print }' \
+    "$E2E_TMP/check-help.txt" | sed -E 's/^ ?[0-9]  //')
+  e2e_check "vorta-check's manual page holds its --help" [ "$missing" -eq 0 ]
 fi
 
 e2e_finish

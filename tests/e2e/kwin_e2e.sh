@@ -8,7 +8,8 @@
 # sequence ends it with the help and exit 0. Through Xwayland KWin honours
 # the X keyboard grab, so the shortcuts are held there too, while the toy
 # says on standard error that they may not be. Keys come through KWin's fake
-# input (tests/e2e/probes/kwin_fake_keys.cpp).
+# input (tests/e2e/probes/kwin_fake_keys.cpp). vorta-check says which of
+# the ways out KWin leaves open.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -21,6 +22,7 @@ T=$E2E_TMP
 XWAYLAND_LINE="vorta: x11: through Xwayland the desktop's shortcuts may not be held back"
 "$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
 TOY=$(wl_install_binary "$VORTA")
+CHECK=$(wl_install_binary "$(e2e_probe_path VORTA_CHECK)")
 
 # ---- The start-up picture under X11 (Xvfb and openbox, same size) ----
 
@@ -40,6 +42,20 @@ unset DISPLAY
 # ---- KWin ----
 
 kw_start xwayland
+
+# vorta-check: KWin holds its shortcuts for the toy natively and through
+# Xwayland; its keymap switches consoles, and PowerDevil, with no settings
+# yet, would show the logout screen on the power button.
+wl_in_session "$CHECK" >"$T/check.txt"
+e2e_check "vorta-check says KWin" grep -qF "Desktop: KWin on Wayland." "$T/check.txt"
+for route_and_verdict in "closed:$E2E_ROUTE_SHORTCUTS" "OPEN:$E2E_ROUTE_CONSOLE_SWITCH" \
+    "OPEN:$E2E_ROUTE_KDE_POWER_BUTTON"; do
+    e2e_check "vorta-check: ${route_and_verdict%%:*} ${route_and_verdict#*:}" \
+        e2e_check_report_says "$T/check.txt" "${route_and_verdict%%:*}" "${route_and_verdict#*:}"
+done
+wl_in_session env SDL_VIDEODRIVER=x11 "$CHECK" >"$T/check-x11.txt"
+e2e_check "vorta-check: through Xwayland too KWin holds the shortcuts" \
+    e2e_check_report_says "$T/check-x11.txt" closed "$E2E_ROUTE_SHORTCUTS"
 ALL_MARKS=$(printf '%s\n' "${KW_SHORTCUT_MARKS[@]}" | sort | paste -sd' ' -)
 marks_are() { [ "$(kw_marks)" = "$1" ]; }
 screen_is() { kw_shot "$T/kwin.rgb" && cmp -s "$T/kwin.rgb" "$1"; }

@@ -241,6 +241,25 @@ e2e_probe_path() {
     echo "$path"
 }
 
+# vorta-check's names of the ways out the tests look at.
+# shellcheck disable=SC2034  # for the scripts that source this
+{
+    E2E_ROUTE_CONSOLE_SWITCH="Ctrl+Alt+F1 to F12, the switch to a text console"
+    E2E_ROUTE_SHORTCUTS="The desktop's shortcuts (Alt+Tab, the Super key, Alt+F4)"
+    E2E_ROUTE_GNOME_POWER_BUTTON="The power button (GNOME)"
+    E2E_ROUTE_GNOME_TOUCHPAD="Touchpad gestures (GNOME)"
+    E2E_ROUTE_KDE_POWER_BUTTON="The power button (KDE Plasma)"
+}
+
+# e2e_check_report_says file verdict route: vorta-check's report in the file
+# gives the way out that verdict (the first line of the way: the verdict's
+# column, then the way's name); shows the report where it does not.
+e2e_check_report_says() {
+    grep -qxF -- "$(printf '%-13s%s' "$2" "$3")" "$1" && return 0
+    sed "s/^/vorta-check: /" "$1" >&2
+    return 1
+}
+
 # An X client that tells whether the pointer shows and sends a window the
 # close request its close button would send.
 e2e_probe() { "$(e2e_probe_path VORTA_X_PROBE)" "$@"; }

@@ -124,3 +124,17 @@ gn_leave_overview_for() {
     done
     return 1
 }
+
+# gn_install_menu_entry: the toy's desktop entry in the session's home, and
+# the folder of wl_install_toy's copy, named vorta, on the PATH of everything
+# started after: GNOME keeps its answer about the shortcuts only for a
+# program it finds by an installed entry whose program is on the PATH. Call
+# before gn_start.
+gn_install_menu_entry() {
+    local applications=$WL_DIR/user/home/.local/share/applications
+    "${WL_AS_USER[@]}" mkdir -p "$applications"
+    "${WL_AS_USER[@]}" tee "$applications/vorta.desktop" \
+        <"$(dirname "${BASH_SOURCE[0]}")/../../packaging/vorta.desktop" >/dev/null
+    export PATH="$WL_DIR/bin:$PATH"
+}
+

@@ -7,8 +7,9 @@
 # shortcuts stay with the toy while it has the focus, also once it has it
 # back; the quit sequence ends it with the help. Keys come from one virtual
 # keyboard for the session with the ordinary "us" keymap
-# (tests/e2e/probes/virtual_keyboard.cpp). Last, a compositor without any
-# keyboard (weston's headless backend) must not crash the toy.
+# (tests/e2e/probes/virtual_keyboard.cpp). vorta-check says which of those
+# hold. Last, a compositor without any keyboard (weston's headless backend)
+# must not crash the toy.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -16,6 +17,7 @@ source "$(dirname "$0")/lib_wayland.sh"
 e2e_init "$@"
 wl_init
 TOY=$(wl_install_toy)
+CHECK=$(wl_install_binary "$(e2e_probe_path VORTA_CHECK)")
 T=$E2E_TMP
 PROMPT="Press any key to continue."
 
@@ -52,6 +54,21 @@ check_screen() {
 play_in_session() {
     local kind=$1
     wl_start_sway "$kind" "$SWAY_CONFIG"
+
+    # vorta-check: the toy holds sway's shortcuts natively, not through
+    # Xwayland; the seat's keyboard, with the plain "us" keymap, switches
+    # consoles.
+    wl_in_session "$CHECK" >"$T/check-$kind.txt"
+    e2e_check "$kind: vorta-check says sway" grep -qF "Desktop: sway on Wayland." "$T/check-$kind.txt"
+    e2e_check "$kind: vorta-check: the toy holds sway's shortcuts" \
+        e2e_check_report_says "$T/check-$kind.txt" closed "$E2E_ROUTE_SHORTCUTS"
+    e2e_check "$kind: vorta-check: the keymap switches consoles" \
+        e2e_check_report_says "$T/check-$kind.txt" OPEN "$E2E_ROUTE_CONSOLE_SWITCH"
+    if [ "$kind" = xwayland ]; then
+        wl_in_session env SDL_VIDEODRIVER=x11 "$CHECK" >"$T/check-x11.txt"
+        e2e_check "$kind: vorta-check: through Xwayland the shortcuts are not held" \
+            e2e_check_report_says "$T/check-x11.txt" OPEN "$E2E_ROUTE_SHORTCUTS"
+    fi
 
     wl_clear_marks
     wl_keys "${CHORDS[@]}" "$CONTROL"

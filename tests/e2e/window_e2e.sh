@@ -2,7 +2,8 @@
 # The toy's window under a real window manager (openbox on Xvfb): it covers
 # the screen, hides the pointer, keeps the keyboard against the desktop's
 # shortcuts, ignores close requests, and ends with the quit sequence, the
-# help's pause then taken by a key still pending from the window.
+# help's pause then taken by a key still pending from the window. vorta-check
+# says so of the session.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -13,6 +14,16 @@ PROMPT="Press any key to continue."
 "$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
 
 e2e_start_x
+
+# vorta-check here: the toy's keyboard grab holds the shortcuts; Xvfb has no
+# console of its own to switch to.
+"$(e2e_probe_path VORTA_CHECK)" </dev/null >"$T/check.txt"
+e2e_check "vorta-check: exit status 1 or 0 (the machine's own keys decide)" [ $? -le 1 ]
+e2e_check "vorta-check: X11, on Xvfb" grep -qF "Desktop: X11 (the X server is Xvfb)." "$T/check.txt"
+e2e_check "vorta-check: the X11 grab holds the shortcuts" \
+    e2e_check_report_says "$T/check.txt" closed "$E2E_ROUTE_SHORTCUTS"
+e2e_check "vorta-check: the console switch is not Xvfb's to tell" \
+    e2e_check_report_says "$T/check.txt" "cannot tell" "$E2E_ROUTE_CONSOLE_SWITCH"
 
 # Another window, for Alt+Tab to switch to if it could.
 xlogo >/dev/null 2>&1 &
