@@ -7,7 +7,9 @@
 # keeps at most 15 presses, and three question marks typed in a row always
 # get through it: typed once, right after the keys stop, they end the toy as
 # soon as the response playing then is over. The help's pause then waits for
-# a key of its own, and every tone heard was switched off.
+# a key of its own, and every tone heard was switched off. And a flood the
+# toy cannot read as it comes: stopped, it is sent 40,000 presses and ???,
+# more key events than SDL's event queue holds; let go, it ends on ???.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -100,6 +102,30 @@ hold() {
 
 notes_heard() { e2e_notes "$1" | grep -c '^note '; }
 
+# The toy stopped while the keys come: they wait in the X server, read all at
+# once when it goes on.
+stopped_flood() {
+    local input="$E2E_TMP/stopped.in" output="$E2E_TMP/stopped.txt" wid
+    mkfifo "$input"
+    exec 7<>"$input"
+    e2e_spawn "$output" "$VORTA" <"$input"
+    if ! wid=$(e2e_wait_window) || ! e2e_wait_for 5 e2e_window_is_focused "$wid"; then
+        e2e_fail "stopped: the window appears"
+        return
+    fi
+    kill -STOP "$E2E_PID"
+    xdotool type --delay 0 -- "$(head -c 40000 /dev/zero | tr '\0' 2)"
+    xdotool type --delay 0 -- '???'
+    kill -CONT "$E2E_PID"
+    e2e_check "stopped: ??? after 40,000 presses waiting ends the play" \
+        e2e_wait_for 30 e2e_help_page_shown "$output"
+    printf 'k' >&7
+    e2e_wait_exit "$E2E_PID" 5
+    local code=$?
+    exec 7>&-
+    e2e_check "stopped: exit code 0 (got $code)" [ "$code" = 0 ]
+}
+
 run_case flood flood
 if auto_repeat_on; then
     run_case held_key hold
@@ -108,5 +134,7 @@ if auto_repeat_on; then
 else
     e2e_fail "the X server's auto-repeat can be turned on"
 fi
+export SDL_AUDIODRIVER=dummy
+stopped_flood
 
 e2e_finish
