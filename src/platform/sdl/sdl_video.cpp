@@ -9,6 +9,7 @@
 #include "platform/sdl/sdl_face.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/wayland_outputs.h"
 
 // The graphics screen as a desktop-fullscreen window on every monitor, the
 // one in front holding the keyboard, so that a child's Alt+Tab or Windows key
@@ -96,17 +97,17 @@ bool open_window_on(const char* driver, const char* framebuffer) {
     // made otherwise, SDL would make the window again at its first surface,
     // and on Wayland the new one loses its fullscreen state.
     const bool texture_backed = std::strcmp(framebuffer, OWN_FRAMEBUFFER) != 0;
-    // On Wayland our buffers are as large as the output's pixels: SDL then
-    // sets the surface's buffer scale (or viewport) to match.
-    const bool own_buffers = video_driver_is_wayland(SDL_GetCurrentVideoDriver());
     if (std::strcmp(framebuffer, GLES2_TEXTURE_FRAMEBUFFER) == 0) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
     const char* started = SDL_GetCurrentVideoDriver();
-    const uint32_t window_flags =
-        (texture_backed ? SDL_WINDOW_OPENGL : 0) | (own_buffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    // Not high-DPI: on Wayland the toy's own buffers have the output's pixels
+    // and a viewport of its own (wayland_buffers.h). A high-DPI window's
+    // scale SDL 2.26 sets itself, starting at the largest of all outputs,
+    // guessing fractional ones, and making a viewport of its own.
+    const uint32_t window_flags = texture_backed ? SDL_WINDOW_OPENGL : 0;
     ToyWindow* first = toy_windows_open_first(window_flags, most_windows_on(started), started);
     if (first == nullptr) {
         note_failure("no window with a surface to draw on", SDL_GetError());
@@ -146,13 +147,15 @@ bool open_window() {
     return false;
 }
 
+// The pixels of a window on Wayland, as its output has them now.
+WindowPixels layout_of(const ToyWindow& w) {
+    return wayland_window_pixels(w.window, w.display, w.buffers->preferred_scale_120);
+}
+
 void show_picture(ToyWindow& w) {
     if (shown_picture == nullptr) return;
     if (w.buffers != nullptr) {
-        int width_px = 0;
-        int height_px = 0;
-        SDL_GetWindowSizeInPixels(w.window, &width_px, &height_px);
-        if (wayland_buffers_show(*w.buffers, *shown_picture, width_px, height_px)) {
+        if (wayland_buffers_show(*w.buffers, *shown_picture, layout_of(w))) {
             w.shown_change_count = shown_picture->change_count;
             w.shown = true;
         }
@@ -177,12 +180,18 @@ void show_picture(ToyWindow& w) {
     w.shown = true;
 }
 
-// The one picture, in every window that does not show it yet.
+// The one picture, in every window that does not show it yet, or not at
+// its output's size and scale as they are now. On Wayland, after every wake:
+// a buffer the compositor let go of, an output that changed.
 void show_where_changed() {
     if (shown_picture == nullptr) return;
+    if (on_wayland) wayland_outputs_dispatch();
     for (int i = 0; i < toy_window_count(); ++i) {
         ToyWindow& w = toy_window_at(i);
-        if (!w.shown || w.shown_change_count != shown_picture->change_count) show_picture(w);
+        if (!w.shown || w.shown_change_count != shown_picture->change_count ||
+            (w.buffers != nullptr && !wayland_buffers_shown_at(*w.buffers, layout_of(w)))) {
+            show_picture(w);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/driver_choice.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/wayland_outputs.h"
 
 // SDL places a fullscreen window on the display its position lies in, so
 // each window is made at its display's bounds. SDL's displays are renumbered
@@ -46,13 +47,18 @@ bool display_bounds(int display_index, MonitorRect& bounds) {
 }
 
 // A window that never gets a buffer is never shown by a Wayland compositor:
-// no picture, no focus, no keys. False when the window in record `slot` has
-// nothing to draw on.
-bool give_surface(SDL_Window* window, const ToyWindow* slot, WaylandSurfaceBuffers*& buffers) {
+// no picture, no focus, no keys. False when the window in record `slot`,
+// made on the display at `bounds`, has nothing to draw on.
+bool give_surface(SDL_Window* window, const ToyWindow* slot, const MonitorRect& bounds,
+                  WaylandSurfaceBuffers*& buffers) {
     buffers = nullptr;
     if (!windows_own_buffers) return SDL_GetWindowSurface(window) != nullptr;
+    // The first window opens what every window's buffers share.
+    if (!wayland_outputs_are_open() && !wayland_outputs_open(window)) return false;
     WaylandSurfaceBuffers& own = buffer_slots[static_cast<std::size_t>(slot - windows.data())];
-    if (!wayland_buffers_attach(own, window)) return false;
+    if (!wayland_buffers_attach(own, window, wayland_window_pixels(window, bounds, 0))) {
+        return false;
+    }
     buffers = &own;
     return true;
 }
@@ -100,7 +106,7 @@ ToyWindow* make_window(int display_index) {
         SDL_ShowWindow(made);
     }
     WaylandSurfaceBuffers* buffers = nullptr;
-    if (!give_surface(made, slot, buffers)) {
+    if (!give_surface(made, slot, bounds, buffers)) {
         SDL_DestroyWindow(made);
         return nullptr;
     }
@@ -150,7 +156,9 @@ ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, const
             x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
     }
     on_x11_monitors = x11_monitor_count > 1;
-    return make_window(0);
+    ToyWindow* first = make_window(0);
+    if (first == nullptr) wayland_outputs_close();
+    return first;
 }
 
 void toy_windows_follow_displays() {
@@ -192,6 +200,7 @@ void toy_windows_close() {
         if (w.window != nullptr) destroy_window(w);
     }
     window_count = 0;
+    wayland_outputs_close();
 }
 
 int toy_window_count() {
