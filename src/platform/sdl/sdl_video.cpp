@@ -152,10 +152,24 @@ WindowPixels layout_of(const ToyWindow& w) {
     return wayland_window_pixels(w.window, w.display, w.buffers->preferred_scale_120);
 }
 
+// The buffers' shape for a window on Wayland: with a spare column where
+// windows stand on outputs of several scales (wayland_buffers.h).
+WaylandBufferShape shape_of(const ToyWindow& w) {
+    bool any_scaled = false;
+    for (int i = 0; i < toy_window_count() && toy_window_count() > 1 && !any_scaled; ++i) {
+        const ToyWindow& other = toy_window_at(i);
+        if (other.buffers == nullptr) continue;
+        const WindowPixels pixels = layout_of(other);
+        any_scaled = pixels.buffer_width != pixels.logical_width ||
+                     pixels.buffer_height != pixels.logical_height;
+    }
+    return {layout_of(w), any_scaled};
+}
+
 void show_picture(ToyWindow& w) {
     if (shown_picture == nullptr) return;
     if (w.buffers != nullptr) {
-        if (wayland_buffers_show(*w.buffers, *shown_picture, layout_of(w))) {
+        if (wayland_buffers_show(*w.buffers, *shown_picture, shape_of(w))) {
             w.shown_change_count = shown_picture->change_count;
             w.shown = true;
         }
@@ -189,7 +203,7 @@ void show_where_changed() {
     for (int i = 0; i < toy_window_count(); ++i) {
         ToyWindow& w = toy_window_at(i);
         if (!w.shown || w.shown_change_count != shown_picture->change_count ||
-            (w.buffers != nullptr && !wayland_buffers_shown_at(*w.buffers, layout_of(w)))) {
+            (w.buffers != nullptr && !wayland_buffers_shown_as(*w.buffers, shape_of(w)))) {
             show_picture(w);
         }
     }

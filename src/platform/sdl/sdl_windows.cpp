@@ -56,7 +56,8 @@ bool give_surface(SDL_Window* window, const ToyWindow* slot, const MonitorRect& 
     // The first window opens what every window's buffers share.
     if (!wayland_outputs_are_open() && !wayland_outputs_open(window)) return false;
     WaylandSurfaceBuffers& own = buffer_slots[static_cast<std::size_t>(slot - windows.data())];
-    if (!wayland_buffers_attach(own, window, wayland_window_pixels(window, bounds, 0))) {
+    // Its first shape: the pictures shown give it the one they need.
+    if (!wayland_buffers_attach(own, window, {wayland_window_pixels(window, bounds, 0), false})) {
         return false;
     }
     buffers = &own;

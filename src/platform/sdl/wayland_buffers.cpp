@@ -16,12 +16,6 @@ namespace {
 constexpr int XRGB8888_BYTES = 4;
 // wl_shm pools are sized in a signed 32-bit integer.
 constexpr std::size_t MAX_POOL_BYTES = INT32_MAX;
-// Where a viewport shows the buffer, one column more than the window covers,
-// which the viewport leaves out: a buffer of the output's very size at its
-// scale would be scanned out by sway 1.7 directly, and with one output
-// scanned out and another composed its copies of the first output (its
-// screenshots and the tests' pictures) stopped changing.
-constexpr int UNSHOWN_COLUMNS = 1;
 
 void released(void* data, wl_buffer*) {
     static_cast<WaylandBuffer*>(data)->busy = false;
@@ -42,14 +36,16 @@ void destroy_buffer(WaylandBuffer& buffer) {
     buffer.drawn = false;
 }
 
-std::size_t stride_of(const WaylandSurfaceBuffers& record, const WindowPixels& layout) {
-    const int unshown = record.viewport != nullptr ? UNSHOWN_COLUMNS : 0;
-    return static_cast<std::size_t>(layout.buffer_width + unshown) * XRGB8888_BYTES;
+// Only a viewport can leave a column out.
+std::size_t stride_of(const WaylandSurfaceBuffers& record, const WaylandBufferShape& shape) {
+    const int spare = record.viewport != nullptr && shape.spare_column ? 1 : 0;
+    return static_cast<std::size_t>(shape.layout.buffer_width + spare) * XRGB8888_BYTES;
 }
 
 bool make_buffer(const WaylandSurfaceBuffers& record, WaylandBuffer& buffer,
-                 const WindowPixels& layout) {
-    const std::size_t stride = stride_of(record, layout);
+                 const WaylandBufferShape& shape) {
+    const WindowPixels& layout = shape.layout;
+    const std::size_t stride = stride_of(record, shape);
     const std::size_t bytes = stride * static_cast<std::size_t>(layout.buffer_height);
     if (layout.buffer_width <= 0 || layout.buffer_height <= 0 || bytes > MAX_POOL_BYTES) {
         return false;
@@ -74,7 +70,7 @@ bool make_buffer(const WaylandSurfaceBuffers& record, WaylandBuffer& buffer,
     wl_buffer_add_listener(buffer.buffer, &BUFFER_LISTENER, &buffer);
     buffer.pixels = static_cast<uint8_t*>(pixels);
     buffer.bytes = bytes;
-    buffer.layout = layout;
+    buffer.shape = shape;
     buffer.busy = false;
     buffer.drawn = false;
     return true;
@@ -82,7 +78,7 @@ bool make_buffer(const WaylandSurfaceBuffers& record, WaylandBuffer& buffer,
 
 // A buffer to draw into: a free one, else a new one while there are fewer
 // than MAX_WAYLAND_BUFFERS; -1 when the compositor holds them all.
-int buffer_to_draw(WaylandSurfaceBuffers& record, const WindowPixels& layout) {
+int buffer_to_draw(WaylandSurfaceBuffers& record, const WaylandBufferShape& shape) {
     int unused = -1;
     for (int i = 0; i < MAX_WAYLAND_BUFFERS; ++i) {
         const WaylandBuffer& buffer = record.buffers[i];
@@ -93,7 +89,7 @@ int buffer_to_draw(WaylandSurfaceBuffers& record, const WindowPixels& layout) {
         }
     }
     if (unused < 0) return -1;
-    return make_buffer(record, record.buffers[unused], layout) ? unused : -1;
+    return make_buffer(record, record.buffers[unused], shape) ? unused : -1;
 }
 
 // The record as before its window had any: a window's record is big, and
@@ -115,8 +111,12 @@ void damage(const WaylandSurfaceBuffers& record, PixelRect rect) {
 }
 }  // namespace
 
+bool operator==(const WaylandBufferShape& a, const WaylandBufferShape& b) {
+    return a.layout == b.layout && a.spare_column == b.spare_column;
+}
+
 bool wayland_buffers_attach(WaylandSurfaceBuffers& record, SDL_Window* window,
-                            const WindowPixels& layout) {
+                            const WaylandBufferShape& shape) {
     forget_all(record);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -142,31 +142,43 @@ bool wayland_buffers_attach(WaylandSurfaceBuffers& record, SDL_Window* window,
     }
     // The first buffer now, so that a window that could never show a
     // picture (and would never be mapped) is given up at once.
-    if (!make_buffer(record, record.buffers[0], layout)) {
-        SDL_SetError("no shared memory for a picture of %d x %d pixels", layout.buffer_width,
-                     layout.buffer_height);
+    if (!make_buffer(record, record.buffers[0], shape)) {
+        SDL_SetError("no shared memory for a picture of %d x %d pixels",
+                     shape.layout.buffer_width, shape.layout.buffer_height);
         wayland_buffers_release(record);
         return false;
     }
     return true;
 }
 
-bool wayland_buffers_shown_at(const WaylandSurfaceBuffers& record, const WindowPixels& layout) {
-    return record.on_surface >= 0 && record.layout == layout;
+bool wayland_buffers_shown_as(const WaylandSurfaceBuffers& record,
+                              const WaylandBufferShape& shape) {
+    return record.on_surface >= 0 && record.shape == shape;
 }
 
 bool wayland_buffers_show(WaylandSurfaceBuffers& record, const IndexedPicture& picture,
-                          const WindowPixels& layout) {
+                          const WaylandBufferShape& shape) {
     if (record.surface == nullptr) return false;
     for (WaylandBuffer& buffer : record.buffers) {
         // A new size: new buffers, and the old picture says nothing.
-        if (buffer.buffer != nullptr && !(buffer.layout == layout)) {
+        if (buffer.buffer != nullptr && !(buffer.shape == shape)) {
             destroy_buffer(buffer);
             record.surface_lost = true;
         }
     }
-    const int chosen = buffer_to_draw(record, layout);
-    if (chosen < 0) return false;
+    const WindowPixels& layout = shape.layout;
+    const int chosen = buffer_to_draw(record, shape);
+    if (chosen < 0) {
+        // sway 1.7 keeps showing (and holding) a window's buffer of before a
+        // configure until the window commits after acknowledging it, or
+        // 200 ms have passed. SDL acknowledges configures without a commit;
+        // committing nothing new now lets the old buffer go, and its release
+        // wakes the toy to draw. (At the start the first pictures come
+        // before the window's first configure.)
+        wl_surface_commit(record.surface);
+        wl_display_flush(record.display);
+        return false;
+    }
     WaylandBuffer& buffer = record.buffers[chosen];
 
     const ViewportRect view = picture_view(layout.screen_width, layout.screen_height);
@@ -184,7 +196,7 @@ bool wayland_buffers_show(WaylandSurfaceBuffers& record, const IndexedPicture& p
 
     ColourTable colours;
     xrgb8888_colours(picture, colours);
-    const PixelTarget target = {buffer.pixels, stride_of(record, layout), layout.buffer_width,
+    const PixelTarget target = {buffer.pixels, stride_of(record, shape), layout.buffer_width,
                                 layout.buffer_height, XRGB8888_BYTES};
     const PixelRect picture_rect =
         buffer.drawn ? changed_picture_rect(buffer.picture, picture) : WHOLE_PICTURE;
@@ -205,7 +217,7 @@ bool wayland_buffers_show(WaylandSurfaceBuffers& record, const IndexedPicture& p
     buffer.busy = true;
     record.on_surface = chosen;
     record.surface_lost = false;
-    record.layout = layout;
+    record.shape = shape;
     return true;
 }
 

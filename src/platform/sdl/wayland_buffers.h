@@ -26,11 +26,23 @@ struct wp_fractional_scale_v1;
 // (its wl_buffer.release wakes the toy's wait).
 inline constexpr int MAX_WAYLAND_BUFFERS = 2;
 
+// Where the toy's windows stand on outputs of several scales, each buffer
+// has a column more than its window covers, which the viewport leaves out:
+// sway 1.7 scans a buffer of its output's very size out directly, without
+// composing, and with one output scanned out and another composed, the
+// first one's copies (its screenshots, the tests' pictures) stop changing.
+// A single window, or windows on unscaled outputs only, keep the faster way.
+struct WaylandBufferShape {
+    WindowPixels layout;
+    bool spare_column;
+};
+bool operator==(const WaylandBufferShape& a, const WaylandBufferShape& b);
+
 struct WaylandBuffer {
     wl_buffer* buffer;
     uint8_t* pixels;  // mapped shared memory, XRGB8888
     std::size_t bytes;
-    WindowPixels layout;     // the window's pixels it was made for
+    WaylandBufferShape shape;  // what it was made for
     bool busy;               // attached and not yet released by the compositor
     bool drawn;              // holds `picture` in full, with its black bands
     IndexedPicture picture;  // what the buffer shows when drawn
@@ -48,25 +60,26 @@ struct WaylandSurfaceBuffers {
     WaylandBuffer buffers[MAX_WAYLAND_BUFFERS];
     int on_surface;       // the buffer last attached, -1 for none
     bool surface_lost;    // the surface may not show our last buffer: damage all of it
-    WindowPixels layout;  // what the surface was last given
+    WaylandBufferShape shape;  // what the surface was last given
 };
 
 // Prepares `window`, a window of SDL's wayland driver, for buffers of ours
-// (wayland_outputs_open() first) and makes its first buffer for `layout`;
+// (wayland_outputs_open() first) and makes its first buffer of `shape`;
 // false, with the record empty again and the reason in SDL's error, when it
 // cannot.
 bool wayland_buffers_attach(WaylandSurfaceBuffers& record, SDL_Window* window,
-                            const WindowPixels& layout);
+                            const WaylandBufferShape& shape);
 
-// Whether the surface was last given a buffer of `layout`.
-bool wayland_buffers_shown_at(const WaylandSurfaceBuffers& record, const WindowPixels& layout);
+// Whether the surface was last given a buffer of `shape`.
+bool wayland_buffers_shown_as(const WaylandSurfaceBuffers& record,
+                              const WaylandBufferShape& shape);
 
-// Draws `picture` into a free buffer of `layout` and commits it to the
+// Draws `picture` into a free buffer of `shape` and commits it to the
 // surface, damaging only what changed. False when no buffer could be had
 // (the compositor holds both, or shared memory ran out): show it again
 // later.
 bool wayland_buffers_show(WaylandSurfaceBuffers& record, const IndexedPicture& picture,
-                          const WindowPixels& layout);
+                          const WaylandBufferShape& shape);
 
 // SDL may have taken the buffer off the surface (it does when it hides and
 // shows a window again): the next show commits and damages the whole of it.
