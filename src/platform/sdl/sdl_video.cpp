@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/wayland_outputs.h"
+#include "platform/visual_choice.h"
 
 // The graphics screen as a desktop-fullscreen window on every monitor, the
 // one in front holding the keyboard, so that a child's Alt+Tab or Windows key
@@ -20,6 +21,7 @@
 
 namespace {
 constexpr std::size_t WINDOW_MANAGER_NAME_BYTES = 64;
+constexpr std::size_t VISUAL_ID_BYTES = 24;
 
 bool on_wayland = false;
 // Displays that come and go are followed only while the windows are up: the
@@ -88,6 +90,15 @@ int most_windows_on(const char* driver) {
 bool open_window_on(const char* driver, const char* framebuffer) {
     // Both are read when the video starts and at each window's first surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, framebuffer);
+    // Read as each window is made: a visual SDL can draw into itself, where
+    // the screen's own is not one (at depth 30). A texture's OpenGL window
+    // needs a visual of OpenGL's choosing.
+    char visual[VISUAL_ID_BYTES] = "";
+    if (video_driver_is_x11(driver) && std::strcmp(framebuffer, OWN_FRAMEBUFFER) == 0) {
+        const unsigned long id = look_at_x11_window_visual();
+        if (id != SCREEN_VISUAL) std::snprintf(visual, sizeof visual, "0x%lx", id);
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         note_failure("the video driver did not start", SDL_GetError());
@@ -298,10 +309,13 @@ void sdl_video_window_event(const SDL_WindowEvent& event) {
 }
 
 void sdl_video_display_event(const SDL_DisplayEvent& event) {
-    if (!following_displays) return;
-    if (event.event != SDL_DISPLAYEVENT_CONNECTED && event.event != SDL_DISPLAYEVENT_DISCONNECTED) {
-        return;
+    if (event.event == SDL_DISPLAYEVENT_CONNECTED || event.event == SDL_DISPLAYEVENT_DISCONNECTED) {
+        sdl_video_monitors_changed();
     }
+}
+
+void sdl_video_monitors_changed() {
+    if (!following_displays) return;
     {
         const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
         toy_windows_follow_displays();

@@ -29,13 +29,24 @@ bool keyboard_grabbed_by_sdl = true;
 bool windows_own_buffers = false;
 std::array<WaylandSurfaceBuffers, MAX_TOY_WINDOWS> buffer_slots{};
 
-// Where SDL sees one display that the X server splits into monitors, the
-// windows are made for the monitors, and the window manager makes each
-// fullscreen on its own: SDL would put two fullscreen windows of one display
-// on top of each other, minimising the first.
+// Where the X server splits an output SDL sees as one display into
+// monitors, the windows are made for the monitors, and the window manager
+// makes each fullscreen on its own: SDL would put two fullscreen windows of
+// one display on top of each other, minimising the first. Looked at again
+// whenever the monitors change.
+bool watch_x11_monitors = false;
 bool on_x11_monitors = false;
 std::array<MonitorRect, MAX_TOY_WINDOWS> x11_monitors{};
 int x11_monitor_count = 0;
+
+void look_at_monitors() {
+    x11_monitor_count = 0;
+    if (watch_x11_monitors) {
+        x11_monitor_count = drop_enclosing_monitors(
+            x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
+    }
+    on_x11_monitors = x11_monitor_count > SDL_GetNumVideoDisplays();
+}
 
 bool display_bounds(int display_index, MonitorRect& bounds) {
     SDL_Rect rect;
@@ -151,18 +162,15 @@ ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, const
     most_windows = window_limit < 1 ? 1 : window_limit;
     windows = {};
     window_count = 0;
-    x11_monitor_count = 0;
-    if (on_x11 && window_limit > 1 && SDL_GetNumVideoDisplays() == 1) {
-        x11_monitor_count = drop_enclosing_monitors(
-            x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
-    }
-    on_x11_monitors = x11_monitor_count > 1;
+    watch_x11_monitors = on_x11 && window_limit > 1;
+    look_at_monitors();
     ToyWindow* first = make_window(0);
     if (first == nullptr) wayland_outputs_close();
     return first;
 }
 
 void toy_windows_follow_displays() {
+    look_at_monitors();
     std::array<MonitorRect, MAX_TOY_WINDOWS> displays{};
     std::array<int, MAX_TOY_WINDOWS> sdl_index{};
     const int display_count = list_displays(displays.data(), sdl_index.data());
@@ -175,8 +183,13 @@ void toy_windows_follow_displays() {
         made_for[listed_windows] = w.display;
         in_order[listed_windows++] = &w;
     }
-    const MonitorPlan plan = plan_monitor_windows(displays.data(), display_count, made_for.data(),
-                                                  listed_windows, most_windows);
+    // An X window manager fits a fullscreen window to a monitor of its own
+    // choosing when an output is split into monitors or the split undone
+    // (openbox moved the one window of a whole output onto its right part):
+    // there a window whose monitor changed is made again, as large as it.
+    const MonitorPlan plan =
+        plan_monitor_windows(displays.data(), display_count, made_for.data(), listed_windows,
+                             most_windows, !windows_own_buffers && !keyboard_grabbed_by_sdl);
 
     for (int i = 0; i < listed_windows; ++i) {
         ToyWindow& w = *in_order[i];
@@ -187,6 +200,16 @@ void toy_windows_follow_displays() {
             w.display_index = sdl_index[plan.window_monitor[i]];
             w.display = displays[plan.window_monitor[i]];
         }
+    }
+    // The new one first: the toy is never left without a window.
+    for (int i = 0; i < listed_windows; ++i) {
+        if (!plan.window_remade[i]) continue;
+        if (make_window(sdl_index[plan.window_monitor[i]]) == nullptr) {
+            sdl_report("monitor", SDL_GetError());
+            continue;
+        }
+        destroy_window(*in_order[i]);
+        --window_count;
     }
     for (int n = 0; n < plan.new_count; ++n) {
         if (make_window(sdl_index[plan.new_monitors[n]]) == nullptr) {

@@ -11,8 +11,8 @@
 // x_probe close WINDOW: sends WM_DELETE_WINDOW, as a close button does.
 // x_probe net-close WINDOW: asks the window manager to close the window.
 // x_probe monitors WxH+X+Y...: makes the screen's RandR monitors these, for
-// as long as standard input stays open (they go when their client does), and
-// says "ready" once they are there.
+// as long as standard input stays open, and says "ready" once they are
+// there; deletes them at its end, as xrandr --delmonitor does.
 // x_probe grab-keyboard SECONDS: holds the keyboard, as a launcher's menu
 // may, says "grabbed", and lets go after SECONDS.
 // x_probe keyboard-held: exit 0 when another client holds the keyboard.
@@ -41,6 +41,12 @@ int make_monitors(Display* display, int count, char** specs) {
     std::fflush(stdout);
     while (std::getchar() != EOF) {
     }
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "VORTA-%d", i + 1);
+        XRRDeleteMonitor(display, root, XInternAtom(display, name, False));
+    }
+    XSync(display, False);
     return 0;
 }
 
