@@ -268,3 +268,12 @@ void x11_keyboard_wait(int timeout_ms, int64_t now_us) {
                          {xcb_get_file_descriptor(connection), POLLIN, 0}};
     poll(sockets, 2, timeout_ms);
 }
+
+// For builds with AddressSanitizer and its strict string checks (as the
+// tests run it): libxkbcommon-x11 copies the names of the server's keymap out
+// of xcb's replies with strndup at their exact lengths, and a name last in
+// its reply has no ending zero; the strict checks read on to one. Neither
+// library is at fault.
+extern "C" const char* __asan_default_suppressions() {
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
+}
