@@ -13,8 +13,7 @@ source "$(dirname "$0")/lib_wayland.sh"
 e2e_init "$@"
 wl_init
 T=$E2E_TMP
-"$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
-TOY=$(wl_install_binary "$VORTA")
+TOY=$(wl_install_toy)
 ROUNDS=10
 # A leak of a buffer a round (a 508 x 741 output's is 1.5 MB) would grow the
 # toy by several of them over the rounds; allocators may hold a little more.
@@ -58,32 +57,42 @@ first_output_not_black() { wl_shot "$T/first.rgb" WL-1 && ! e2e_is_black "$T/fir
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$TOY_PID/status"; }
 descriptors() { find "/proc/$TOY_PID/fd" -mindepth 1 | wc -l; }
 
-shown=0 gone=0 keys=0
-for round in $(seq "$ROUNDS"); do
-    output=WL-$((round + 1))
+# round what: one output made and removed; says what went wrong, if anything.
+round() {
+    local output=$1
     wl_swaymsg create_output >/dev/null
     on_new_output() { wl_outputs_showing "$TOY_PID" | grep -qw "$output"; }
-    e2e_wait_for 10 on_new_output && shown=$((shown + 1))
+    e2e_wait_for 5 on_new_output || {
+        echo "$output: no fullscreen window of the toy on it: $(wl_windows "$TOY_PID" | paste -sd' ' -)"
+        return 1
+    }
     outer_swaymsg "[app_id=\"wlroots\" title=\"wlroots - $output\"] kill" >/dev/null
-    e2e_wait_for 10 window_count_is 1 && gone=$((gone + 1))
+    e2e_wait_for 5 window_count_is 1 || { echo "$output gone: the toy's window stays" && return 1; }
     # The toy plays on: Enter clears the first output, a stripes key paints.
     wl_keys key:Return
-    if e2e_wait_for 10 first_output_black; then
-        wl_keys text:3
-        e2e_wait_for 10 first_output_not_black && keys=$((keys + 1))
-    fi
-    if [ "$round" -eq 1 ]; then
+    e2e_wait_for 5 first_output_black || { echo "$output gone: Enter clears nothing" && return 1; }
+    wl_keys text:3
+    e2e_wait_for 5 first_output_not_black || { echo "$output gone: 3 paints nothing" && return 1; }
+}
+rounds=0
+for number in $(seq "$ROUNDS"); do
+    round "WL-$((number + 1))" >"$T/round" || break
+    rounds=$((rounds + 1))
+    if [ "$number" -eq 1 ]; then
         rss_first=$(rss_kb) fds_first=$(descriptors)
     fi
 done
 rss_last=$(rss_kb) fds_last=$(descriptors)
-e2e_check "each of $ROUNDS new outputs got the toy's window ($shown)" [ "$shown" -eq "$ROUNDS" ]
-e2e_check "each window went with its output ($gone)" [ "$gone" -eq "$ROUNDS" ]
-e2e_check "the toy took keys after each removal ($keys)" [ "$keys" -eq "$ROUNDS" ]
+e2e_check "$ROUNDS times a new output got the toy's window, which went with it, and the toy took keys after ($rounds rounds$([ -s "$T/round" ] && echo ", then: $(cat "$T/round")"))" \
+    [ "$rounds" -eq "$ROUNDS" ]
 e2e_check "the toy is still in front on the first output" wl_window_is_in_front "$TOY_PID"
 echo "the toy after round 1: $rss_first kB, $fds_first descriptors; after round $ROUNDS: $rss_last kB, $fds_last descriptors"
 e2e_check "its descriptors stay as many" [ "$fds_last" -eq "$fds_first" ]
-e2e_check "its memory stays flat" [ "$rss_last" -le $((rss_first + RSS_SLACK_KB)) ]
+# Under AddressSanitizer freed memory waits in a quarantine: only the
+# descriptors say anything there.
+if [ -z "${ASAN_OPTIONS:-}" ]; then
+    e2e_check "its memory stays flat" [ "$rss_last" -le $((rss_first + RSS_SLACK_KB)) ]
+fi
 
 wl_keys text:???
 e2e_check "the quit sequence closes the window" e2e_wait_for 30 window_count_is 0

@@ -160,7 +160,8 @@ bool open_window() {
 
 // The pixels of a window on Wayland, as its output has them now.
 WindowPixels layout_of(const ToyWindow& w) {
-    return wayland_window_pixels(w.window, w.display, w.buffers->preferred_scale_120);
+    return wayland_window_pixels(w.window, w.display_index, w.display,
+                                 w.buffers->preferred_scale_120);
 }
 
 // The buffers' shape for a window on Wayland: with a spare column where

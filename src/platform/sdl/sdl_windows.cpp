@@ -14,6 +14,7 @@ namespace {
 constexpr const char* WINDOW_TITLE = "VORTA";
 constexpr MonitorRect FALLBACK_BOUNDS = {0, 0, 640, 480};
 
+
 // A record stays where it is for as long as its window lives (what draws
 // into a window may hand out pointers into it); a free one has no window.
 std::array<ToyWindow, MAX_TOY_WINDOWS> windows{};
@@ -59,16 +60,17 @@ bool display_bounds(int display_index, MonitorRect& bounds) {
 
 // A window that never gets a buffer is never shown by a Wayland compositor:
 // no picture, no focus, no keys. False when the window in record `slot`,
-// made on the display at `bounds`, has nothing to draw on.
-bool give_surface(SDL_Window* window, const ToyWindow* slot, const MonitorRect& bounds,
-                  WaylandSurfaceBuffers*& buffers) {
+// made on SDL's display `display_index` at `bounds`, has nothing to draw on.
+bool give_surface(SDL_Window* window, const ToyWindow* slot, int display_index,
+                  const MonitorRect& bounds, WaylandSurfaceBuffers*& buffers) {
     buffers = nullptr;
     if (!windows_own_buffers) return SDL_GetWindowSurface(window) != nullptr;
     // The first window opens what every window's buffers share.
     if (!wayland_outputs_are_open() && !wayland_outputs_open(window)) return false;
     WaylandSurfaceBuffers& own = buffer_slots[static_cast<std::size_t>(slot - windows.data())];
     // Its first shape: the pictures shown give it the one they need.
-    if (!wayland_buffers_attach(own, window, {wayland_window_pixels(window, bounds, 0), false})) {
+    if (!wayland_buffers_attach(own, window,
+                                {wayland_window_pixels(window, display_index, bounds, 0), false})) {
         return false;
     }
     buffers = &own;
@@ -113,12 +115,17 @@ ToyWindow* make_window(int display_index) {
     SDL_Window* made = SDL_CreateWindow(WINDOW_TITLE, x, y, bounds.width, bounds.height,
                                         fullscreen | flags_of_windows);
     if (made == nullptr) return nullptr;
+    // The display as it is now: SDL may have learnt more of it meanwhile.
+    if (!on_monitor) display_bounds(display_index, bounds);
+    // SDL 2.26 may have asked for another output (wayland_outputs.h); the
+    // compositor takes the window's last request when it first shows it.
+    if (windows_own_buffers) wayland_window_fullscreen_on(made, display_index);
     if (on_monitor) {
         x11_ask_fullscreen(made);
         SDL_ShowWindow(made);
     }
     WaylandSurfaceBuffers* buffers = nullptr;
-    if (!give_surface(made, slot, bounds, buffers)) {
+    if (!give_surface(made, slot, display_index, bounds, buffers)) {
         SDL_DestroyWindow(made);
         return nullptr;
     }

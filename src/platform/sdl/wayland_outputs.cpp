@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace {
 // wl_output 2 has the scale and the end of each round of changes;
@@ -18,6 +20,8 @@ constexpr uint32_t OUTPUT_VERSION = 2;
 constexpr uint32_t XDG_OUTPUT_VERSION = 3;
 // More outputs than windows are of no use.
 constexpr int MAX_OUTPUTS = MAX_TOY_WINDOWS;
+// xdg-output's description of an output, which SDL 2.26 names its display by.
+constexpr std::size_t DESCRIPTION_BYTES = 128;
 
 struct Output {
     uint32_t global_name;  // the registry's name of it; 0 for a free record
@@ -29,6 +33,7 @@ struct Output {
     int32_t integer_scale;
     bool has_logical;  // xdg-output told its logical place and size
     int logical_x, logical_y, logical_width, logical_height;
+    char description[DESCRIPTION_BYTES];
 };
 
 wl_display* display = nullptr;  // SDL's
@@ -76,7 +81,10 @@ void logical_size(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
 }
 void xdg_done(void*, zxdg_output_v1*) {}
 void xdg_name(void*, zxdg_output_v1*, const char*) {}
-void xdg_description(void*, zxdg_output_v1*, const char*) {}
+void xdg_description(void* data, zxdg_output_v1*, const char* description) {
+    auto* o = static_cast<Output*>(data);
+    std::snprintf(o->description, sizeof o->description, "%s", description);
+}
 const zxdg_output_v1_listener XDG_OUTPUT_LISTENER = {logical_position, logical_size, xdg_done,
                                                      xdg_name, xdg_description};
 
@@ -109,16 +117,27 @@ MonitorRect logical_rect(const Output& o) {
     return {o.x, o.y, width / divisor, height / divisor};
 }
 
-const Output* output_at(const MonitorRect& bounds) {
+// The output of SDL's display `display_index`, at `bounds`: the one there
+// with its size, else the one SDL names the display by (SDL's bounds may be
+// stale, wayland_window_fullscreen_on()), else the one at its place.
+const Output* output_of(int display_index, const MonitorRect& bounds) {
+    const char* name = SDL_GetDisplayName(display_index);
     const Output* at_place = nullptr;
+    const Output* named = nullptr;
+    int named_count = 0;
     for (const Output& o : outputs) {
         if (o.output == nullptr) continue;
         const MonitorRect rect = logical_rect(o);
-        if (rect.x != bounds.x || rect.y != bounds.y) continue;
-        if (rect.width == bounds.width && rect.height == bounds.height) return &o;
-        if (at_place == nullptr) at_place = &o;  // mirrored, or SDL not told yet
+        if (rect.x == bounds.x && rect.y == bounds.y) {
+            if (rect.width == bounds.width && rect.height == bounds.height) return &o;
+            if (at_place == nullptr) at_place = &o;
+        }
+        if (name != nullptr && std::strcmp(o.description, name) == 0) {
+            named = &o;
+            ++named_count;
+        }
     }
-    return at_place;
+    return named_count == 1 ? named : at_place;
 }
 
 // ---- The registry ----
@@ -248,14 +267,14 @@ void wayland_outputs_dispatch() {
     wl_display_dispatch_queue_pending(display, queue);
 }
 
-WindowPixels wayland_window_pixels(SDL_Window* window, const MonitorRect& display_bounds,
-                                   uint32_t preferred_scale_120) {
+WindowPixels wayland_window_pixels(SDL_Window* window, int display_index,
+                                   const MonitorRect& display_bounds, uint32_t preferred_scale_120) {
     int logical_width = 0, logical_height = 0;
     SDL_GetWindowSize(window, &logical_width, &logical_height);
     if (viewporter == nullptr) return window_pixels(logical_width, logical_height, UNSCALED, 0, 0);
     ScaleFraction window_scale = UNSCALED;
     int mode_width = 0, mode_height = 0;
-    if (const Output* o = output_at(display_bounds)) {
+    if (const Output* o = output_of(display_index, display_bounds)) {
         turned_mode(*o, mode_width, mode_height);
         window_scale = o->has_logical ? guess_output_scale(mode_width, mode_height,
                                                            o->logical_width, o->logical_height)
@@ -265,4 +284,18 @@ WindowPixels wayland_window_pixels(SDL_Window* window, const MonitorRect& displa
         window_scale = {static_cast<int>(preferred_scale_120), FRACTIONAL_SCALE_DENOMINATOR};
     }
     return window_pixels(logical_width, logical_height, window_scale, mode_width, mode_height);
+}
+
+void wayland_window_fullscreen_on(SDL_Window* window, int display_index) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_DisplayMode mode;
+    // SDL's own wl_output of the display is its modes' driver data.
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
+        info.info.wl.xdg_toplevel == nullptr ||
+        SDL_GetDesktopDisplayMode(display_index, &mode) != 0 || mode.driverdata == nullptr) {
+        return;
+    }
+    xdg_toplevel_set_fullscreen(info.info.wl.xdg_toplevel, static_cast<wl_output*>(mode.driverdata));
+    wl_display_flush(info.info.wl.display);
 }

@@ -37,10 +37,19 @@ wp_fractional_scale_manager_v1* wayland_outputs_fractional_scale();  // null whe
 // prepared reads let both.
 void wayland_outputs_dispatch();
 
-// The pixels of `window`, fullscreen on the output SDL has at
-// `display_bounds` (its logical place and size): at the scale the
-// compositor names for the window's surface (`preferred_scale_120`, in
-// 120ths; 0 for none), else at the output's own scale; unscaled without a
-// viewport to show a buffer of other than the window's size.
-WindowPixels wayland_window_pixels(SDL_Window* window, const MonitorRect& display_bounds,
-                                   uint32_t preferred_scale_120);
+// The pixels of `window`, fullscreen on SDL's display `display_index`,
+// which SDL has at `display_bounds` (its logical place and size): at the
+// scale the compositor names for the window's surface
+// (`preferred_scale_120`, in 120ths; 0 for none), else at the output's own
+// scale; unscaled without a viewport to show a buffer of other than the
+// window's size.
+WindowPixels wayland_window_pixels(SDL_Window* window, int display_index,
+                                   const MonitorRect& display_bounds, uint32_t preferred_scale_120);
+
+// Asks the compositor to show `window` fullscreen on the output of SDL's
+// display `display_index`. SDL 2.26 takes in an output's place and size
+// only once (with xdg-output 3 it waits for one more wl_output.done than
+// comes later), so after an output has changed, its bounds are stale and may
+// cover those of an output plugged in since: SDL then asks for the window
+// of the new output to be fullscreen on the old one.
+void wayland_window_fullscreen_on(SDL_Window* window, int display_index);
