@@ -14,16 +14,15 @@ namespace {
 constexpr const char* WINDOW_TITLE = "VORTA";
 constexpr MonitorRect FALLBACK_BOUNDS = {0, 0, 640, 480};
 
-
 // A record stays where it is for as long as its window lives (what draws
 // into a window may hand out pointers into it); a free one has no window.
 std::array<ToyWindow, MAX_TOY_WINDOWS> windows{};
 int window_count = 0;
 uint32_t flags_of_windows = 0;
 int most_windows = 1;
-// Under X11 the toy's keyboard holds the keyboard itself (x11_keyboard.cpp);
-// elsewhere SDL's grab does.
-bool keyboard_grabbed_by_sdl = true;
+// On SDL's x11 driver the toy's keyboard holds the keyboard itself
+// (x11_keyboard.cpp), where elsewhere SDL's grab does.
+bool on_x11 = false;
 
 // On Wayland the window of record i draws into buffer_slots[i]: the
 // compositor's events about the buffers find them by address.
@@ -162,8 +161,7 @@ void grab_pointer_only_when_alone() {
 }  // namespace
 
 ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, const char* driver) {
-    const bool on_x11 = video_driver_is_x11(driver);
-    keyboard_grabbed_by_sdl = !on_x11;
+    on_x11 = video_driver_is_x11(driver);
     flags_of_windows = window_flags;
     windows_own_buffers = video_driver_is_wayland(driver);
     most_windows = window_limit < 1 ? 1 : window_limit;
@@ -196,7 +194,7 @@ void toy_windows_follow_displays() {
     // there a window whose monitor changed is made again, as large as it.
     const MonitorPlan plan =
         plan_monitor_windows(displays.data(), display_count, made_for.data(), listed_windows,
-                             most_windows, !windows_own_buffers && !keyboard_grabbed_by_sdl);
+                             most_windows, on_x11);
 
     for (int i = 0; i < listed_windows; ++i) {
         ToyWindow& w = *in_order[i];
@@ -263,6 +261,6 @@ ToyWindow* toy_window_in_front() {
 
 void toy_window_take_keyboard(ToyWindow& w) {
     // SDL holds one grab at a time: this takes it from another window.
-    if (keyboard_grabbed_by_sdl) SDL_SetWindowKeyboardGrab(w.window, SDL_TRUE);
+    if (!on_x11) SDL_SetWindowKeyboardGrab(w.window, SDL_TRUE);
     SDL_SetWindowMouseGrab(w.window, window_count == 1 ? SDL_TRUE : SDL_FALSE);
 }
