@@ -81,21 +81,21 @@ outputs_showing_are() { [ "$(wl_outputs_showing "$TOY_PID")" = "$1" ]; }
 # order (HEADLESS-1 first), the toy on all of them; each shows the start-up
 # picture, then after Enter, 3 and 1 the keys' picture.
 scaled_outputs() {
-    local what=$1 spec size scale x=0 i=0 config="" names="" first=${2%@*}
+    local what=$1 screen size scale x=0 i=0 config="" names="" first=${2%@*}
     shift
     WL_HEADLESS_OUTPUTS=$#
-    for spec in "$@"; do
+    for screen in "$@"; do
         i=$((i + 1))
-        [ "$i" -gt 1 ] && config+="output HEADLESS-$i resolution ${spec%@*} position $((i * 10000)) 0"$'\n'
+        [ "$i" -gt 1 ] && config+="output HEADLESS-$i resolution ${screen%@*} position $((i * 10000)) 0"$'\n'
         names+="${names:+ }HEADLESS-$i"
     done
     E2E_SCREEN_WIDTH=${first%x*} E2E_SCREEN_HEIGHT=${first#*x}
     wl_start_sway no-xwayland "$config"
     # Laid out left to right in logical pixels, sway's own width of each.
     i=0
-    for spec in "$@"; do
+    for screen in "$@"; do
         i=$((i + 1))
-        size=${spec%@*} scale=${spec#*@}
+        size=${screen%@*} scale=${screen#*@}
         wl_swaymsg output "HEADLESS-$i" position "$x" 0 scale "$scale" >/dev/null
         x=$((x + $(awk -v w="${size%x*}" -v s="$scale" 'BEGIN { printf "%d", w / s }')))
     done
@@ -105,10 +105,10 @@ scaled_outputs() {
     for picture in startup keys; do
         [ "$picture" = keys ] && wl_keys key:Return text:31
         i=0
-        for spec in "$@"; do
+        for screen in "$@"; do
             i=$((i + 1))
-            e2e_check "$what: HEADLESS-$i ($spec) shows the $picture picture of its size" \
-                e2e_wait_for 15 output_shows "HEADLESS-$i" "${spec%@*}" "$picture"
+            e2e_check "$what: HEADLESS-$i ($screen) shows the $picture picture of its size" \
+                e2e_wait_for 15 output_shows "HEADLESS-$i" "${screen%@*}" "$picture"
         done
     done
     wl_keys text:???
