@@ -12,8 +12,8 @@ constexpr MonitorRect LEFT_NEW_MODE = {0, 0, 1024, 768};
 constexpr MonitorRect THIRD = {3200, 0, 800, 600};
 
 // What the plan says, written out: for each window the monitor it stays on
-// ("-" when it goes, "?" when it stays without one), then "+" and the
-// monitors that get a new window.
+// ("-" when it goes, "?" when it stays without one, "*" after it when it is
+// made again there), then "+" and the monitors that get a new window.
 std::string describe(const MonitorPlan& plan, int window_count) {
     std::string text;
     for (int w = 0; w < window_count; ++w) {
@@ -24,11 +24,14 @@ std::string describe(const MonitorPlan& plan, int window_count) {
         } else {
             text += std::to_string(plan.window_monitor[w]);
         }
+        if (plan.window_remade[w]) text += '*';
     }
     text += '+';
     for (int n = 0; n < plan.new_count; ++n) text += std::to_string(plan.new_monitors[n]);
     return text;
 }
+
+constexpr MonitorRect WHOLE = {0, 0, 3200, 1080};  // LEFT and RIGHT as one output
 
 struct PlanCase {
     const char* what;
@@ -36,6 +39,7 @@ struct PlanCase {
     std::vector<MonitorRect> windows;
     int window_limit;
     const char* expected;
+    bool remake_resized = false;
 };
 
 TEST(MonitorPlan, EveryMonitorHasOneWindowAndTheLastWindowNeverGoes) {
@@ -65,11 +69,22 @@ TEST(MonitorPlan, EveryMonitorHasOneWindowAndTheLastWindowNeverGoes) {
         {"one window only: a new monitor gets none", {LEFT, RIGHT}, {LEFT}, 1, "0+"},
         {"one window only, at the start", {LEFT, RIGHT}, {}, 1, "+0"},
         {"one window only, its monitor gone", {RIGHT}, {LEFT}, 1, "0+"},
+        // An X window manager left to fit windows to RandR monitors of their own.
+        {"an output split: its window made again on the left part",
+         {LEFT, RIGHT}, {WHOLE}, MAX_TOY_WINDOWS, "0*+1", true},
+        {"the split undone: the left window made again on the whole, the right gone",
+         {WHOLE}, {LEFT, RIGHT}, MAX_TOY_WINDOWS, "0*-+", true},
+        {"nothing changed: nothing made again", {LEFT, RIGHT}, {LEFT, RIGHT}, MAX_TOY_WINDOWS,
+         "01+", true},
+        {"the last window, its monitor gone, is not made again", {}, {LEFT}, MAX_TOY_WINDOWS,
+         "?+", true},
+        {"a new mode, where the desktop fits windows itself", {LEFT_NEW_MODE}, {LEFT},
+         MAX_TOY_WINDOWS, "0+", false},
     };
     for (const PlanCase& c : cases) {
         const MonitorPlan plan = plan_monitor_windows(
             c.monitors.data(), static_cast<int>(c.monitors.size()), c.windows.data(),
-            static_cast<int>(c.windows.size()), c.window_limit);
+            static_cast<int>(c.windows.size()), c.window_limit, c.remake_resized);
         EXPECT_EQ(describe(plan, static_cast<int>(c.windows.size())), c.expected) << c.what;
     }
 }
@@ -80,7 +95,6 @@ TEST(MonitorPlan, AMonitorThatCoversOthersIsLeftOut) {
         std::vector<MonitorRect> monitors;
         std::vector<MonitorRect> expected;
     };
-    constexpr MonitorRect WHOLE = {0, 0, 3200, 1080};
     const DropCase cases[] = {
         {"an output split into two", {WHOLE, LEFT, RIGHT}, {LEFT, RIGHT}},
         {"the whole listed last", {LEFT, RIGHT, WHOLE}, {LEFT, RIGHT}},

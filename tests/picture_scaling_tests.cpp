@@ -64,14 +64,21 @@ uint32_t expected_pixel(const IndexedPicture& picture, const ColourTable& colour
                                          [source_index(x - v.x, v.width, SCREEN_WIDTH)]];
 }
 
+// The target holds the picture as placed on a screen of `screen_width` x
+// `screen_height` (the target's own size when 0), of which it is the upper
+// left part.
 void expect_whole_picture(const Canvas& c, const IndexedPicture& picture,
-                          const ColourTable& colours) {
+                          const ColourTable& colours, int screen_width = 0,
+                          int screen_height = 0) {
     const PixelTarget& t = c.target;
+    if (screen_width == 0) screen_width = t.width;
+    if (screen_height == 0) screen_height = t.height;
     int wrong = 0;
     for (int y = 0; y < t.height; ++y) {
         for (int x = 0; x < t.width; ++x) {
-            const uint32_t expected = narrowed(
-                expected_pixel(picture, colours, t.width, t.height, x, y), t.bytes_per_pixel);
+            const uint32_t expected =
+                narrowed(expected_pixel(picture, colours, screen_width, screen_height, x, y),
+                         t.bytes_per_pixel);
             if (read_pixel(t, x, y) != expected && ++wrong <= 3) {
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << read_pixel(t, x, y)
                               << ", not " << expected;
@@ -227,6 +234,31 @@ TEST(PictureScaling, DrawingOnlyTheChangeGivesTheWholeNewPicture) {
                                                     changed_picture_rect(*before, *now), false);
         EXPECT_GT(drawn.width, 0);
         expect_whole_picture(c, *now, colours);
+    }
+}
+
+// A window's buffer a pixel short of its output's edge, or past it, holds
+// exactly the output's pixels it covers, drawn whole or by its changes.
+TEST(PictureScaling, APartOfAScreenHoldsThePixelsTheScreenHasThere) {
+    const SizeCase targets[] = {{639, 480, 4}, {641, 481, 4}, {640, 479, 4}, {100, 60, 4}};
+    constexpr int SCREEN_W = 640;
+    constexpr int SCREEN_H = 480;
+    const auto before = patterned_picture();
+    auto now = std::make_unique<IndexedPicture>(*before);
+    for (int y = 190; y < 200; ++y) std::memset(&now->pixels[y][300], 5, 20);  // at the corner
+    const ColourTable colours = index_colours();
+    for (const SizeCase& s : targets) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " of 640x480");
+        Canvas c = canvas(s.width, s.height, s.bytes_per_pixel);
+        draw_scaled_picture_on_screen(c.target, SCREEN_W, SCREEN_H, *before, colours,
+                                      WHOLE_PICTURE, true);
+        expect_whole_picture(c, *before, colours, SCREEN_W, SCREEN_H);
+        const PixelRect drawn = draw_scaled_picture_on_screen(
+            c.target, SCREEN_W, SCREEN_H, *now, colours, changed_picture_rect(*before, *now),
+            false);
+        EXPECT_LE(drawn.x + drawn.width, s.width);
+        EXPECT_LE(drawn.y + drawn.height, s.height);
+        expect_whole_picture(c, *now, colours, SCREEN_W, SCREEN_H);
     }
 }
 

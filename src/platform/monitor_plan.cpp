@@ -19,7 +19,8 @@ int clamp_count(int count, int most) {
 }  // namespace
 
 MonitorPlan plan_monitor_windows(const MonitorRect* monitors, int monitor_count,
-                                 const MonitorRect* windows, int window_count, int window_limit) {
+                                 const MonitorRect* windows, int window_count, int window_limit,
+                                 bool remake_resized) {
     MonitorPlan plan{};
     monitor_count = clamp_count(monitor_count, MAX_TOY_WINDOWS);
     window_count = clamp_count(window_count, MAX_TOY_WINDOWS);
@@ -50,6 +51,13 @@ MonitorPlan plan_monitor_windows(const MonitorRect* monitors, int monitor_count,
     }
     for (int m = 0; m < monitor_count && staying + plan.new_count < window_limit; ++m) {
         if (!claimed[m]) plan.new_monitors[plan.new_count++] = m;
+    }
+    for (int w = 0; w < window_count && remake_resized; ++w) {
+        const int m = plan.window_monitor[w];
+        plan.window_remade[w] = plan.window_stays[w] && m != NO_MONITOR &&
+                                (monitors[m].x != windows[w].x || monitors[m].y != windows[w].y ||
+                                 monitors[m].width != windows[w].width ||
+                                 monitors[m].height != windows[w].height);
     }
     return plan;
 }

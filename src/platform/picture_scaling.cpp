@@ -92,13 +92,18 @@ template <int BYTES>
 void draw(const PixelTarget& target, const IndexedPicture& picture, const ColourTable& colours,
           ViewportRect view, PixelRect rect, bool with_bands) {
     if (with_bands) {
+        // Around the picture as the screen has it, each band cut to the target.
+        const int right = view.x + view.width;
+        const int bottom = view.y + view.height;
         const PixelRect bands[4] = {
             {0, 0, target.width, view.y},
-            {0, view.y + view.height, target.width, target.height - view.y - view.height},
+            {0, bottom, target.width, target.height - bottom},
             {0, view.y, view.x, view.height},
-            {view.x + view.width, view.y, target.width - view.x - view.width, view.height},
+            {right, view.y, target.width - right, view.height},
         };
-        for (const PixelRect& band : bands) fill_rect<BYTES>(target, band, colours.black);
+        for (const PixelRect& band : bands) {
+            fill_rect<BYTES>(target, clip_rect(band, target.width, target.height), colours.black);
+        }
     }
     if (!is_empty(rect)) draw_rows<BYTES>(target, picture, colours, view, rect);
 }
@@ -151,10 +156,28 @@ PixelRect changed_picture_rect(const IndexedPicture& before, const IndexedPictur
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+PixelRect clip_rect(PixelRect rect, int width, int height) {
+    const int left = std::max(rect.x, 0);
+    const int top = std::max(rect.y, 0);
+    const int right = std::min(rect.x + rect.width, width);
+    const int bottom = std::min(rect.y + rect.height, height);
+    if (is_empty(rect) || right <= left || bottom <= top) return {0, 0, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
+
 PixelRect draw_scaled_picture(const PixelTarget& target, const IndexedPicture& picture,
                               const ColourTable& colours, PixelRect picture_rect, bool with_bands) {
-    const ViewportRect view = picture_view(target.width, target.height);
-    const PixelRect rect = window_rect_of(view, picture_rect);
+    return draw_scaled_picture_on_screen(target, target.width, target.height, picture, colours,
+                                         picture_rect, with_bands);
+}
+
+PixelRect draw_scaled_picture_on_screen(const PixelTarget& target, int screen_width,
+                                        int screen_height, const IndexedPicture& picture,
+                                        const ColourTable& colours, PixelRect picture_rect,
+                                        bool with_bands) {
+    const ViewportRect view = picture_view(screen_width, screen_height);
+    const PixelRect rect =
+        clip_rect(window_rect_of(view, picture_rect), target.width, target.height);
     switch (target.bytes_per_pixel) {
         case 4:
             draw<4>(target, picture, colours, view, rect, with_bands);

@@ -50,12 +50,24 @@ PixelRect window_rect_of(ViewportRect view, PixelRect picture_rect);
 // in `before`: a pixel whose index changed, or whose palette entry did.
 PixelRect changed_picture_rect(const IndexedPicture& before, const IndexedPicture& now);
 
+// The part of `rect` within a target of `width` x `height`.
+PixelRect clip_rect(PixelRect rect, int width, int height);
+
 // Draws the picture pixels of `picture_rect` into the target; with
 // `with_bands`, the black around the picture too. Returns the window pixels
 // written for the picture (the bands come on top when asked for). A target
 // with an unknown pixel size is left alone.
 PixelRect draw_scaled_picture(const PixelTarget& target, const IndexedPicture& picture,
                               const ColourTable& colours, PixelRect picture_rect, bool with_bands);
+
+// The same for a target that is the upper left part of a screen of
+// `screen_width` x `screen_height` (a window's buffer a pixel short of its
+// output's edge, or a pixel past it): the picture and its bands are placed
+// for the screen, and only what falls within the target is written.
+PixelRect draw_scaled_picture_on_screen(const PixelTarget& target, int screen_width,
+                                        int screen_height, const IndexedPicture& picture,
+                                        const ColourTable& colours, PixelRect picture_rect,
+                                        bool with_bands);
 
 // The colour table of XRGB8888 pixels (the Wayland shared-memory format every
 // compositor takes), from the picture's palette.

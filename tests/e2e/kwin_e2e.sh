@@ -9,7 +9,9 @@
 # the X keyboard grab, so the shortcuts are held there too, while the toy
 # says on standard error that they may not be. Keys come through KWin's fake
 # input (tests/e2e/probes/kwin_fake_keys.cpp). vorta-check says which of
-# the ways out KWin leaves open.
+# the ways out KWin leaves open. Last, natively on a KWin with two outputs,
+# the toy has a fullscreen window on each, and takes keys whichever of them
+# has the focus.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -129,6 +131,43 @@ play() {
 
 play native
 play xwayland SDL_VIDEODRIVER=x11
+wl_stop_compositor
+
+# ---- KWin with two outputs, side by side ----
+
+KW_OUTPUT_COUNT=2
+kw_start no-xwayland
+rm -f "$T/input"
+mkfifo "$T/input"
+exec 7<>"$T/input"
+wl_spawn_in_session "$T/two.out" "$TOY" <"$T/input"
+TWO_PID=$E2E_PID
+# shellcheck disable=SC2016  # $w and $h are jq's
+windows_on_both() {
+    kw_windows "$TWO_PID" | jq -e -s --argjson w "$E2E_SCREEN_WIDTH" --argjson h "$E2E_SCREEN_HEIGHT" '
+        length == 2 and all(.[]; .fullScreen and .y == 0 and .width == $w and .height == $h)
+        and ([.[].x] | sort) == [0, $w]' >/dev/null
+}
+e2e_check "two outputs: a fullscreen window on each" e2e_wait_for 20 windows_on_both
+# shellcheck disable=SC2016  # $x is jq's
+window_at_is_active() {
+    kw_windows "$TWO_PID" | jq -e -s --argjson x "$1" 'any(.[]; .x == $x and .active)' >/dev/null
+}
+both_black() { kw_shot "$T/both.rgb" workspace && e2e_is_black "$T/both.rgb"; }
+both_not_black() { kw_shot "$T/both.rgb" workspace && ! e2e_is_black "$T/both.rgb"; }
+for step in "0 key:Return both_black" "$E2E_SCREEN_WIDTH text:3 both_not_black" \
+    "$E2E_SCREEN_WIDTH key:Return both_black" "0 text:3 both_not_black"; do
+    read -r x key shows <<<"$step"
+    kw_activate "$TWO_PID" "$x"
+    e2e_wait_for 5 window_at_is_active "$x" || e2e_fail "two outputs: the window at $x has no focus"
+    wl_keys "$key"
+    e2e_check "two outputs: $key with the focus on the window at $x reaches the toy" \
+        e2e_wait_for 10 "$shows"
+done
+wl_keys text:???
+two_gone() { kw_window_is_gone "$TWO_PID"; }
+e2e_check "two outputs: the quit sequence closes both windows" e2e_wait_for 30 two_gone
+e2e_end_with_help "two outputs" "$TWO_PID" "$T/two.out" "$T/help.expected"
 wl_stop_compositor
 
 e2e_finish

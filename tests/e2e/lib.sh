@@ -4,7 +4,8 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$@"            # VORTA=built program, BUILD_DIR, E2E_TMP (removed at exit)
-#   e2e_start_x              # Xvfb on a free display, with openbox; DISPLAY exported
+#   e2e_start_x              # Xvfb on a free display (E2E_SCREEN_WIDTH, _HEIGHT, _DEPTH),
+#                            # with openbox; DISPLAY exported
 #   e2e_spawn out.txt </dev/null "$VORTA"   # runs in the background, pid in E2E_PID
 #   wid=$(e2e_wait_window)   # the toy's window, once it is shown
 #   e2e_type 'ab???'
@@ -20,6 +21,7 @@ E2E_PIDS=()
 E2E_REMOVED_AT_EXIT=()
 E2E_SCREEN_WIDTH=1024
 E2E_SCREEN_HEIGHT=768
+E2E_SCREEN_DEPTH=24
 E2E_WINDOW_TITLE=VORTA
 E2E_FAILURES=0
 
@@ -144,7 +146,8 @@ e2e_is_running() { ! e2e_has_ended "$1"; }
 e2e_start_x() {
     local display_file="$E2E_TMP/display"
     : >"$display_file"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x${E2E_SCREEN_DEPTH}" \
+        -nolisten tcp \
         -noreset 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
     e2e_track $!
     if ! e2e_wait_for 10 test -s "$display_file"; then

@@ -24,6 +24,8 @@
 
 KW_LOG=""
 KW_CALLS=""
+# How many outputs kw_start's KWin has, each of the test's size, side by side.
+KW_OUTPUT_COUNT=1
 KW_MARKS_FROM=0
 KW_CALLS_FROM=0
 
@@ -123,7 +125,8 @@ kw_start() {
     "${WL_USER_ENV[@]}" DBUS_SESSION_BUS_ADDRESS="$WL_BUS_ADDRESS" \
         KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
         "$kwin" --virtual --width "$E2E_SCREEN_WIDTH" --height "$E2E_SCREEN_HEIGHT" \
-        --no-lockscreen --socket wayland-kwin "${options[@]}" "$tell" </dev/null >"$KW_LOG" 2>&1 &
+        --output-count "$KW_OUTPUT_COUNT" --no-lockscreen --socket wayland-kwin "${options[@]}" \
+        "$tell" </dev/null >"$KW_LOG" 2>&1 &
     WL_COMPOSITOR_PID=$!
     e2e_track "$WL_COMPOSITOR_PID"
     if ! e2e_wait_for 30 test -s "$env_file"; then
@@ -161,9 +164,10 @@ kw_marks() {
 
 # ---- Windows ----
 
-# kw_window pid: what KWin knows of the process's window, as one line of
-# JSON; nothing when it has none.
-kw_window() {
+# kw_windows pid: what KWin knows of each of the process's windows, one line
+# of JSON each; kw_window pid: the first of them, nothing when it has none.
+kw_window() { kw_windows "$1" | head -n 1; }
+kw_windows() {
     # Called in subshells too: each query is named by the time it was made.
     local query
     query=$(date +%s%N)
@@ -182,7 +186,7 @@ EOF
     kw_scripting unloadScript "vorta-query-$query" >/dev/null
     rm -f "$script"
     sed -n "s/.*$tag //p" "$KW_LOG" | head -n 1 |
-        jq -c --argjson pid "$1" '.[] | select(.pid == $pid)' | head -n 1
+        jq -c --argjson pid "$1" '.[] | select(.pid == $pid)'
 }
 
 # Fullscreen over the whole output, active, on the desktop in view.
@@ -196,20 +200,41 @@ kw_window_is_in_front() {
 
 kw_window_is_gone() { [ -z "$(kw_window "$1")" ]; }
 
+# kw_activate pid x: gives the focus to the process's window at x, as a click
+# on it would.
+kw_activate() {
+    local query script
+    query=$(date +%s%N)
+    script=$WL_DIR/user/activate-$query.js
+    kw_write "$script" <<EOF
+workspace.clientList().forEach(function (c) {
+    if (c.pid === $1 && c.frameGeometry.x === $2) workspace.activeClient = c;
+});
+EOF
+    kw_run_script "$script" "vorta-activate-$query" || return 1
+    kw_scripting unloadScript "vorta-activate-$query" >/dev/null
+    rm -f "$script"
+}
+
 # ---- Pictures ----
 
-# kw_shot file: the output as raw 8-bit RGB. KWin writes the picture into a
-# pipe handed over with the call (so not through gdbus), as 32-bit pixels in
-# the machine's order: B, G, R, A.
+# kw_shot file [workspace]: the active output, or with "workspace" all of
+# them side by side, as raw 8-bit RGB. KWin writes the picture into a pipe
+# handed over with the call (so not through gdbus), as 32-bit pixels in the
+# machine's order: B, G, R, A.
 kw_shot() {
+    local method=CaptureActiveScreen width=$E2E_SCREEN_WIDTH
+    if [ "${2:-}" = workspace ]; then
+        method=CaptureWorkspace width=$((E2E_SCREEN_WIDTH * KW_OUTPUT_COUNT))
+    fi
     wl_in_session /usr/bin/python3 -c '
 import os, sys, dbus
 shots = dbus.Interface(dbus.SessionBus().get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2"),
                        "org.kde.KWin.ScreenShot2")
 read_end, write_end = os.pipe()
-shots.CaptureActiveScreen({"native-resolution": True}, dbus.types.UnixFd(write_end))
+getattr(shots, sys.argv[1])({"native-resolution": True}, dbus.types.UnixFd(write_end))
 os.close(write_end)
 with os.fdopen(read_end, "rb") as picture:
     sys.stdout.buffer.write(picture.read())
-' 2>/dev/null | convert -size "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" -depth 8 bgra:- "rgb:$1"
+' "$method" 2>/dev/null | convert -size "${width}x${E2E_SCREEN_HEIGHT}" -depth 8 bgra:- "rgb:$1"
 }

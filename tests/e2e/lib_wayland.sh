@@ -296,6 +296,18 @@ wl_shot() {
     wl_in_session grim ${2:+-o "$2"} -t ppm - 2>/dev/null | convert ppm:- "rgb:$1"
 }
 
+# wl_output_shot file output: one output (sway's name of it) exactly as the
+# compositor has it, as raw 8-bit RGB (tests/e2e/probes/wayland_output_shot.cpp:
+# grim scales its copy by the output's scale, and at 175 % loses a row).
+WL_OUTPUT_SHOT=""
+wl_output_shot() {
+    local copy=$WL_DIR/user/home/output-shot.rgb
+    if [ -z "$WL_OUTPUT_SHOT" ]; then
+        WL_OUTPUT_SHOT=$(wl_install_binary "$(e2e_probe_path VORTA_WAYLAND_OUTPUT_SHOT)") || return 1
+    fi
+    wl_in_session "$WL_OUTPUT_SHOT" "$2" "$copy" >/dev/null && mv "$copy" "$1"
+}
+
 # ---- What sway's tree says about a client's window ----
 
 # wl_windows pid: the windows of the process, one line of JSON each, with the

@@ -10,7 +10,10 @@
 # window. Through Xwayland sway puts every X11 window on the focused output,
 # so there the toy keeps to one window, on that output, and works as on one.
 # Last, under X11 an X server whose one output is split into two RandR
-# monitors (SDL sees one display there) gets a window on each monitor.
+# monitors (SDL sees one display there) gets a window on each monitor, and
+# the toy follows the monitors as they change while it runs: the split
+# undone leaves one window on the whole output, a split made anew a window
+# exactly on each part again, each within a second.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -232,6 +235,31 @@ for picture in startup keys; do
     e2e_check "X11, two monitors of one output: the right shows the $picture picture of its size" \
         e2e_wait_for 15 monitor_shows X11-RIGHT 1280x1024+1920+0 "$picture"
 done
+
+# The monitors changed while the toy runs (the probe deletes its monitors at
+# "end"), twice over; the windows' geometry is read until it is right.
+covers_the_output() { [ "$(e2e_toy_windows)" = "0 0 3200 1080" ]; }
+split_again() {
+    "$(e2e_probe_path VORTA_X_PROBE)" monitors 1920x1080+0+0 1280x1024+1920+0 <"$T/monitors.in" \
+        >"$T/monitors.out" &
+    e2e_track $!
+}
+for round in 1 2; do
+    echo end >&"$MONITORS_IN"
+    e2e_check "X11, the split undone (round $round): one window covers the whole output" \
+        e2e_wait_for 10 covers_the_output
+    : >"$T/monitors.out"
+    split_again
+    e2e_check "X11, the output split again (round $round): a window exactly on each monitor" \
+        e2e_wait_for 10 covers_both_monitors
+done
+e2e_check "X11, after the changes: the left shows the picture of the keys, as before" \
+    e2e_wait_for 15 monitor_shows X11-LEFT 1920x1080+0+0 keys
+e2e_check "X11, after the changes: the right shows the picture of the keys, as before" \
+    e2e_wait_for 15 monitor_shows X11-RIGHT 1280x1024+1920+0 keys
+screen_is_black() { e2e_x_shot "$T/x11.shot.rgb" && e2e_is_black "$T/x11.shot.rgb"; }
+e2e_key Return
+e2e_check "X11, after the changes: Enter clears both monitors" e2e_wait_for 15 screen_is_black
 e2e_type '???'
 e2e_wait_exit "$TOY_PID" 30
 code=$?

@@ -4,7 +4,8 @@
 # stripes and digit 1 then paints a big M. The pixels are read back from the X
 # screen through the 4:3 viewport (on a 16:9 screen, so with black bars at the
 # sides), in the colours of the palette ramps; a second run of the same keys
-# gives the very same screen.
+# gives the very same screen, and so does a run on a screen of 30-bit colour,
+# where the toy draws into a visual of its own choosing, without OpenGL.
 # Usage: pictures_e2e.sh <path-to-vorta> <build-dir>
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -117,6 +118,7 @@ run_keys() {
     e2e_wait_for 10 letter_shown || e2e_fail "the letter did not appear"
     sleep 0.3
     shot "$out"
+    cp "/proc/$pid/maps" "$out.maps"
     e2e_type '???'
     e2e_wait_exit "$pid" 10
     local code=$?
@@ -167,5 +169,14 @@ e2e_check "black beside the picture, left" [ "$(screen_rgb "$first" $((VIEW_X - 
 # The same keys again give the same screen, pixel for pixel.
 run_keys "$E2E_TMP/second.rgb"
 e2e_check "the same keys paint the same picture" cmp -s "$first" "$E2E_TMP/second.rgb"
+
+# At depth 30 (10 bits a channel) SDL's window surface knows no pixel format:
+# the toy asks for a visual of 8 bits a channel, rather than an OpenGL
+# texture, which would load Mesa.
+E2E_SCREEN_DEPTH=30 e2e_start_x
+run_keys "$E2E_TMP/deep.rgb"
+e2e_check "at depth 30 the same keys paint the same picture" cmp -s "$first" "$E2E_TMP/deep.rgb"
+e2e_check "at depth 30 the toy draws without OpenGL" \
+    test -z "$(grep -E 'libGL|libEGL|libLLVM' "$E2E_TMP/deep.rgb.maps")"
 
 e2e_finish

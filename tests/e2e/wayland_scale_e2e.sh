@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# The toy natively on a Wayland output with a scale factor (headless sway,
-# `output HEADLESS-1 scale 2`): the picture is drawn at the output's physical
-# pixels, so after the same keys the output shows the very pixels it shows at
-# scale 1, sharp, not a half-size picture enlarged by the compositor.
+# The toy natively on Wayland outputs with scale factors (headless sway,
+# `output NAME scale S`): the picture is drawn at each output's physical
+# pixels, so after the same keys an output at scale 2 shows the very pixels
+# it shows at scale 1, sharp, not a half-size picture enlarged by the
+# compositor. Outputs of different scales side by side (a laptop's panel at
+# 150 % beside a monitor at 100 %, whichever of them comes first) each show
+# the start-up picture and the keys' picture exactly as the toy shows them
+# under X11 on a screen of the output's size, every physical pixel the
+# colour of its logical pixel; so does an output whose logical width has a
+# fraction (2560 x 1440 at 150 % is 1706.7 wide, which sway cuts to 1706).
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=lib_wayland.sh
@@ -57,4 +63,63 @@ shot_at_scale 1 "$T/scale1.rgb"
 shot_at_scale 2 "$T/scale2.rgb"
 e2e_check "scale 2: the output shows the pixels of scale 1, pixel for pixel" \
     cmp -s "$T/scale1.rgb" "$T/scale2.rgb"
+
+# ---- Outputs of their own scales ----
+
+for size in 1920x1080 1280x1024 2560x1440; do
+    e2e_x11_pictures "$T/x11-$size" "${size%x*}" "${size#*x}"
+done
+
+# output_shows output size picture: the output shows the X11 picture of its
+# size, pixel for pixel.
+output_shows() {
+    wl_output_shot "$T/$1.rgb" "$1" && cmp -s "$T/$1.rgb" "$T/x11-$2.$3.rgb"
+}
+outputs_showing_are() { [ "$(wl_outputs_showing "$TOY_PID")" = "$1" ]; }
+
+# scaled_outputs what WxH@S...: sway with these outputs side by side, in this
+# order (HEADLESS-1 first), the toy on all of them; each shows the start-up
+# picture, then after Enter, 3 and 1 the keys' picture.
+scaled_outputs() {
+    local what=$1 screen size scale x=0 i=0 config="" names="" first=${2%@*}
+    shift
+    WL_HEADLESS_OUTPUTS=$#
+    for screen in "$@"; do
+        i=$((i + 1))
+        [ "$i" -gt 1 ] && config+="output HEADLESS-$i resolution ${screen%@*} position $((i * 10000)) 0"$'\n'
+        names+="${names:+ }HEADLESS-$i"
+    done
+    E2E_SCREEN_WIDTH=${first%x*} E2E_SCREEN_HEIGHT=${first#*x}
+    wl_start_sway no-xwayland "$config"
+    # Laid out left to right in logical pixels, sway's own width of each.
+    i=0
+    for screen in "$@"; do
+        i=$((i + 1))
+        size=${screen%@*} scale=${screen#*@}
+        wl_swaymsg output "HEADLESS-$i" position "$x" 0 scale "$scale" >/dev/null
+        x=$((x + $(awk -v w="${size%x*}" -v s="$scale" 'BEGIN { printf "%d", w / s }')))
+    done
+    wl_spawn_in_session "$T/$what.out" "$TOY" </dev/null
+    TOY_PID=$E2E_PID
+    e2e_check "$what: a fullscreen window on each output" e2e_wait_for 20 outputs_showing_are "$names"
+    for picture in startup keys; do
+        [ "$picture" = keys ] && wl_keys key:Return text:31
+        i=0
+        for screen in "$@"; do
+            i=$((i + 1))
+            e2e_check "$what: HEADLESS-$i ($screen) shows the $picture picture of its size" \
+                e2e_wait_for 15 output_shows "HEADLESS-$i" "${screen%@*}" "$picture"
+        done
+    done
+    wl_keys text:???
+    toy_has_no_window() { [ -z "$(wl_windows "$TOY_PID")" ]; }
+    e2e_check "$what: the quit sequence closes every window" e2e_wait_for 30 toy_has_no_window
+    e2e_wait_exit "$TOY_PID" 10 >/dev/null
+    [ -s "$T/$what.out.err" ] && sed "s/^/$what: toy: /" "$T/$what.out.err"
+    wl_stop_compositor
+}
+
+scaled_outputs "150 % first" 1920x1080@1.5 1280x1024@1
+scaled_outputs "100 % first" 1280x1024@1 1920x1080@1.5
+scaled_outputs "150 % of 2560 x 1440" 2560x1440@1.5
 e2e_finish

@@ -53,6 +53,10 @@ void sdl_video_window_event(const SDL_WindowEvent& event);
 // left on one that is gone.
 void sdl_video_display_event(const SDL_DisplayEvent& event);
 
+// The X server's monitors may have changed (x11_monitor_watch.h): the
+// windows follow them as they follow SDL's displays.
+void sdl_video_monitors_changed();
+
 // A key went down in one of the windows. On Wayland the keyboard is taken
 // again: the compositor may have handed the desktop's shortcuts back (GNOME
 // does on Super+Escape), and a child's next chord must not reach them.
@@ -98,6 +102,10 @@ bool look_at_x11_window_manager(char* name, std::size_t name_bytes);
 // server or RandR 1.5. SDL 2.26 makes its displays of RandR outputs only, so
 // an output split into monitors is one display to it.
 int look_at_x11_monitors(MonitorRect* monitors, int most);
+
+// The visual the windows are to be made with (visual_choice.h), or
+// SCREEN_VISUAL for the screen's own.
+unsigned long look_at_x11_window_visual();
 
 // Marks a window that is not shown yet as fullscreen (EWMH), so that the
 // window manager shows it fullscreen on the monitor it stands on.

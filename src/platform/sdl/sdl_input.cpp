@@ -6,6 +6,7 @@
 #include "platform/sdl/sdl_testing.h"
 #include "platform/sdl/wayland_keyboard.h"
 #include "platform/sdl/x11_keyboard.h"
+#include "platform/sdl/x11_monitor_watch.h"
 
 // What comes from the desktop: the keys, from the toy's own keyboard beside
 // SDL's (an X connection of its own on SDL's x11 driver, a wl_keyboard of
@@ -47,6 +48,7 @@ void dispatch_keyboard() {
     switch (keyboard_kind) {
         case KeyboardKind::X11:
             x11_keyboard_dispatch(monotonic_us());
+            if (x11_monitor_watch_take_change()) sdl_video_monitors_changed();
             break;
         case KeyboardKind::WAYLAND:
             wayland_keyboard_dispatch(monotonic_us());

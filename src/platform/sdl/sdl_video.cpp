@@ -9,6 +9,8 @@
 #include "platform/sdl/sdl_face.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/wayland_outputs.h"
+#include "platform/visual_choice.h"
 
 // The graphics screen as a desktop-fullscreen window on every monitor, the
 // one in front holding the keyboard, so that a child's Alt+Tab or Windows key
@@ -19,6 +21,7 @@
 
 namespace {
 constexpr std::size_t WINDOW_MANAGER_NAME_BYTES = 64;
+constexpr std::size_t VISUAL_ID_BYTES = 24;
 
 bool on_wayland = false;
 // Displays that come and go are followed only while the windows are up: the
@@ -87,6 +90,15 @@ int most_windows_on(const char* driver) {
 bool open_window_on(const char* driver, const char* framebuffer) {
     // Both are read when the video starts and at each window's first surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, framebuffer);
+    // Read as each window is made: a visual SDL can draw into itself, where
+    // the screen's own is not one (at depth 30). A texture's OpenGL window
+    // needs a visual of OpenGL's choosing.
+    char visual[VISUAL_ID_BYTES] = "";
+    if (video_driver_is_x11(driver) && std::strcmp(framebuffer, OWN_FRAMEBUFFER) == 0) {
+        const unsigned long id = look_at_x11_window_visual();
+        if (id != SCREEN_VISUAL) std::snprintf(visual, sizeof visual, "0x%lx", id);
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         note_failure("the video driver did not start", SDL_GetError());
@@ -96,17 +108,17 @@ bool open_window_on(const char* driver, const char* framebuffer) {
     // made otherwise, SDL would make the window again at its first surface,
     // and on Wayland the new one loses its fullscreen state.
     const bool texture_backed = std::strcmp(framebuffer, OWN_FRAMEBUFFER) != 0;
-    // On Wayland our buffers are as large as the output's pixels: SDL then
-    // sets the surface's buffer scale (or viewport) to match.
-    const bool own_buffers = video_driver_is_wayland(SDL_GetCurrentVideoDriver());
     if (std::strcmp(framebuffer, GLES2_TEXTURE_FRAMEBUFFER) == 0) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     }
     const char* started = SDL_GetCurrentVideoDriver();
-    const uint32_t window_flags =
-        (texture_backed ? SDL_WINDOW_OPENGL : 0) | (own_buffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    // Not high-DPI: on Wayland the toy's own buffers have the output's pixels
+    // and a viewport of its own (wayland_buffers.h). A high-DPI window's
+    // scale SDL 2.26 sets itself, starting at the largest of all outputs,
+    // guessing fractional ones, and making a viewport of its own.
+    const uint32_t window_flags = texture_backed ? SDL_WINDOW_OPENGL : 0;
     ToyWindow* first = toy_windows_open_first(window_flags, most_windows_on(started), started);
     if (first == nullptr) {
         note_failure("no window with a surface to draw on", SDL_GetError());
@@ -146,13 +158,30 @@ bool open_window() {
     return false;
 }
 
+// The pixels of a window on Wayland, as its output has them now.
+WindowPixels layout_of(const ToyWindow& w) {
+    return wayland_window_pixels(w.window, w.display_index, w.display,
+                                 w.buffers->preferred_scale_120);
+}
+
+// The buffers' shape for a window on Wayland: with a spare column where
+// windows stand on outputs of several scales (wayland_buffers.h).
+WaylandBufferShape shape_of(const ToyWindow& w) {
+    bool any_scaled = false;
+    for (int i = 0; i < toy_window_count() && toy_window_count() > 1 && !any_scaled; ++i) {
+        const ToyWindow& other = toy_window_at(i);
+        if (other.buffers == nullptr) continue;
+        const WindowPixels pixels = layout_of(other);
+        any_scaled = pixels.buffer_width != pixels.logical_width ||
+                     pixels.buffer_height != pixels.logical_height;
+    }
+    return {layout_of(w), any_scaled};
+}
+
 void show_picture(ToyWindow& w) {
     if (shown_picture == nullptr) return;
     if (w.buffers != nullptr) {
-        int width_px = 0;
-        int height_px = 0;
-        SDL_GetWindowSizeInPixels(w.window, &width_px, &height_px);
-        if (wayland_buffers_show(*w.buffers, *shown_picture, width_px, height_px)) {
+        if (wayland_buffers_show(*w.buffers, *shown_picture, shape_of(w))) {
             w.shown_change_count = shown_picture->change_count;
             w.shown = true;
         }
@@ -177,12 +206,18 @@ void show_picture(ToyWindow& w) {
     w.shown = true;
 }
 
-// The one picture, in every window that does not show it yet.
+// The one picture, in every window that does not show it yet, or not at
+// its output's size and scale as they are now. On Wayland, after every wake:
+// a buffer the compositor let go of, an output that changed.
 void show_where_changed() {
     if (shown_picture == nullptr) return;
+    if (on_wayland) wayland_outputs_dispatch();
     for (int i = 0; i < toy_window_count(); ++i) {
         ToyWindow& w = toy_window_at(i);
-        if (!w.shown || w.shown_change_count != shown_picture->change_count) show_picture(w);
+        if (!w.shown || w.shown_change_count != shown_picture->change_count ||
+            (w.buffers != nullptr && !wayland_buffers_shown_as(*w.buffers, shape_of(w)))) {
+            show_picture(w);
+        }
     }
 }
 
@@ -275,10 +310,13 @@ void sdl_video_window_event(const SDL_WindowEvent& event) {
 }
 
 void sdl_video_display_event(const SDL_DisplayEvent& event) {
-    if (!following_displays) return;
-    if (event.event != SDL_DISPLAYEVENT_CONNECTED && event.event != SDL_DISPLAYEVENT_DISCONNECTED) {
-        return;
+    if (event.event == SDL_DISPLAYEVENT_CONNECTED || event.event == SDL_DISPLAYEVENT_DISCONNECTED) {
+        sdl_video_monitors_changed();
     }
+}
+
+void sdl_video_monitors_changed() {
+    if (!following_displays) return;
     {
         const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
         toy_windows_follow_displays();

@@ -4,6 +4,7 @@
 
 #include "platform/driver_choice.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/wayland_outputs.h"
 
 // SDL places a fullscreen window on the display its position lies in, so
 // each window is made at its display's bounds. SDL's displays are renumbered
@@ -19,22 +20,33 @@ std::array<ToyWindow, MAX_TOY_WINDOWS> windows{};
 int window_count = 0;
 uint32_t flags_of_windows = 0;
 int most_windows = 1;
-// Under X11 the toy's keyboard holds the keyboard itself (x11_keyboard.cpp);
-// elsewhere SDL's grab does.
-bool keyboard_grabbed_by_sdl = true;
+// On SDL's x11 driver the toy's keyboard holds the keyboard itself
+// (x11_keyboard.cpp), where elsewhere SDL's grab does.
+bool on_x11 = false;
 
 // On Wayland the window of record i draws into buffer_slots[i]: the
 // compositor's events about the buffers find them by address.
 bool windows_own_buffers = false;
 std::array<WaylandSurfaceBuffers, MAX_TOY_WINDOWS> buffer_slots{};
 
-// Where SDL sees one display that the X server splits into monitors, the
-// windows are made for the monitors, and the window manager makes each
-// fullscreen on its own: SDL would put two fullscreen windows of one display
-// on top of each other, minimising the first.
+// Where the X server splits an output SDL sees as one display into
+// monitors, the windows are made for the monitors, and the window manager
+// makes each fullscreen on its own: SDL would put two fullscreen windows of
+// one display on top of each other, minimising the first. Looked at again
+// whenever the monitors change.
+bool watch_x11_monitors = false;
 bool on_x11_monitors = false;
 std::array<MonitorRect, MAX_TOY_WINDOWS> x11_monitors{};
 int x11_monitor_count = 0;
+
+void look_at_monitors() {
+    x11_monitor_count = 0;
+    if (watch_x11_monitors) {
+        x11_monitor_count = drop_enclosing_monitors(
+            x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
+    }
+    on_x11_monitors = x11_monitor_count > SDL_GetNumVideoDisplays();
+}
 
 bool display_bounds(int display_index, MonitorRect& bounds) {
     SDL_Rect rect;
@@ -46,13 +58,20 @@ bool display_bounds(int display_index, MonitorRect& bounds) {
 }
 
 // A window that never gets a buffer is never shown by a Wayland compositor:
-// no picture, no focus, no keys. False when the window in record `slot` has
-// nothing to draw on.
-bool give_surface(SDL_Window* window, const ToyWindow* slot, WaylandSurfaceBuffers*& buffers) {
+// no picture, no focus, no keys. False when the window in record `slot`,
+// made on SDL's display `display_index` at `bounds`, has nothing to draw on.
+bool give_surface(SDL_Window* window, const ToyWindow* slot, int display_index,
+                  const MonitorRect& bounds, WaylandSurfaceBuffers*& buffers) {
     buffers = nullptr;
     if (!windows_own_buffers) return SDL_GetWindowSurface(window) != nullptr;
+    // The first window opens what every window's buffers share.
+    if (!wayland_outputs_are_open() && !wayland_outputs_open(window)) return false;
     WaylandSurfaceBuffers& own = buffer_slots[static_cast<std::size_t>(slot - windows.data())];
-    if (!wayland_buffers_attach(own, window)) return false;
+    // Its first shape: the pictures shown give it the one they need.
+    if (!wayland_buffers_attach(own, window,
+                                {wayland_window_pixels(window, display_index, bounds, 0), false})) {
+        return false;
+    }
     buffers = &own;
     return true;
 }
@@ -95,12 +114,17 @@ ToyWindow* make_window(int display_index) {
     SDL_Window* made = SDL_CreateWindow(WINDOW_TITLE, x, y, bounds.width, bounds.height,
                                         fullscreen | flags_of_windows);
     if (made == nullptr) return nullptr;
+    // The display as it is now: SDL may have learnt more of it meanwhile.
+    if (!on_monitor) display_bounds(display_index, bounds);
+    // SDL 2.26 may have asked for another output (wayland_outputs.h); the
+    // compositor takes the window's last request when it first shows it.
+    if (windows_own_buffers) wayland_window_fullscreen_on(made, display_index);
     if (on_monitor) {
         x11_ask_fullscreen(made);
         SDL_ShowWindow(made);
     }
     WaylandSurfaceBuffers* buffers = nullptr;
-    if (!give_surface(made, slot, buffers)) {
+    if (!give_surface(made, slot, display_index, bounds, buffers)) {
         SDL_DestroyWindow(made);
         return nullptr;
     }
@@ -137,23 +161,21 @@ void grab_pointer_only_when_alone() {
 }  // namespace
 
 ToyWindow* toy_windows_open_first(uint32_t window_flags, int window_limit, const char* driver) {
-    const bool on_x11 = video_driver_is_x11(driver);
-    keyboard_grabbed_by_sdl = !on_x11;
+    on_x11 = video_driver_is_x11(driver);
     flags_of_windows = window_flags;
     windows_own_buffers = video_driver_is_wayland(driver);
     most_windows = window_limit < 1 ? 1 : window_limit;
     windows = {};
     window_count = 0;
-    x11_monitor_count = 0;
-    if (on_x11 && window_limit > 1 && SDL_GetNumVideoDisplays() == 1) {
-        x11_monitor_count = drop_enclosing_monitors(
-            x11_monitors.data(), look_at_x11_monitors(x11_monitors.data(), MAX_TOY_WINDOWS));
-    }
-    on_x11_monitors = x11_monitor_count > 1;
-    return make_window(0);
+    watch_x11_monitors = on_x11 && window_limit > 1;
+    look_at_monitors();
+    ToyWindow* first = make_window(0);
+    if (first == nullptr) wayland_outputs_close();
+    return first;
 }
 
 void toy_windows_follow_displays() {
+    look_at_monitors();
     std::array<MonitorRect, MAX_TOY_WINDOWS> displays{};
     std::array<int, MAX_TOY_WINDOWS> sdl_index{};
     const int display_count = list_displays(displays.data(), sdl_index.data());
@@ -166,8 +188,13 @@ void toy_windows_follow_displays() {
         made_for[listed_windows] = w.display;
         in_order[listed_windows++] = &w;
     }
-    const MonitorPlan plan = plan_monitor_windows(displays.data(), display_count, made_for.data(),
-                                                  listed_windows, most_windows);
+    // An X window manager fits a fullscreen window to a monitor of its own
+    // choosing when an output is split into monitors or the split undone
+    // (openbox moved the one window of a whole output onto its right part):
+    // there a window whose monitor changed is made again, as large as it.
+    const MonitorPlan plan =
+        plan_monitor_windows(displays.data(), display_count, made_for.data(), listed_windows,
+                             most_windows, on_x11);
 
     for (int i = 0; i < listed_windows; ++i) {
         ToyWindow& w = *in_order[i];
@@ -178,6 +205,16 @@ void toy_windows_follow_displays() {
             w.display_index = sdl_index[plan.window_monitor[i]];
             w.display = displays[plan.window_monitor[i]];
         }
+    }
+    // The new one first: the toy is never left without a window.
+    for (int i = 0; i < listed_windows; ++i) {
+        if (!plan.window_remade[i]) continue;
+        if (make_window(sdl_index[plan.window_monitor[i]]) == nullptr) {
+            sdl_report("monitor", SDL_GetError());
+            continue;
+        }
+        destroy_window(*in_order[i]);
+        --window_count;
     }
     for (int n = 0; n < plan.new_count; ++n) {
         if (make_window(sdl_index[plan.new_monitors[n]]) == nullptr) {
@@ -192,6 +229,7 @@ void toy_windows_close() {
         if (w.window != nullptr) destroy_window(w);
     }
     window_count = 0;
+    wayland_outputs_close();
 }
 
 int toy_window_count() {
@@ -223,6 +261,6 @@ ToyWindow* toy_window_in_front() {
 
 void toy_window_take_keyboard(ToyWindow& w) {
     // SDL holds one grab at a time: this takes it from another window.
-    if (keyboard_grabbed_by_sdl) SDL_SetWindowKeyboardGrab(w.window, SDL_TRUE);
+    if (!on_x11) SDL_SetWindowKeyboardGrab(w.window, SDL_TRUE);
     SDL_SetWindowMouseGrab(w.window, window_count == 1 ? SDL_TRUE : SDL_FALSE);
 }

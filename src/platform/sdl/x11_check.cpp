@@ -1,15 +1,19 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/sdl/sdl_face.h"
+#include "platform/visual_choice.h"
 
 // A look at the X server on a connection of our own: its window manager's
-// name, from the window it names in _NET_SUPPORTING_WM_CHECK (EWMH), and its
-// RandR monitors; and a fullscreen request for a window not yet shown.
+// name, from the window it names in _NET_SUPPORTING_WM_CHECK (EWMH), its
+// RandR monitors and its visuals; and a fullscreen request for a window not
+// yet shown.
 
 namespace {
 // The window a property of `window` names, or None.
@@ -89,6 +93,34 @@ int look_at_x11_monitors(MonitorRect* monitors, int most) {
     }
     XCloseDisplay(display);
     return count;
+}
+
+unsigned long look_at_x11_window_visual() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return SCREEN_VISUAL;
+    const int screen = DefaultScreen(display);
+    XVisualInfo wanted{};
+    wanted.screen = screen;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+    const auto offer_of = [](const XVisualInfo& info) {
+        return VisualOffer{info.visualid,
+                           info.depth,
+                           info.c_class == TrueColor,
+                           static_cast<uint32_t>(info.red_mask),
+                           static_cast<uint32_t>(info.green_mask),
+                           static_cast<uint32_t>(info.blue_mask)};
+    };
+    std::vector<VisualOffer> offers;
+    VisualOffer screen_visual{};
+    const VisualID default_id = XVisualIDFromVisual(DefaultVisual(display, screen));
+    for (int i = 0; found != nullptr && i < count; ++i) {
+        offers.push_back(offer_of(found[i]));
+        if (found[i].visualid == default_id) screen_visual = offers.back();
+    }
+    if (found != nullptr) XFree(found);
+    XCloseDisplay(display);
+    return choose_window_visual(screen_visual, offers.data(), static_cast<int>(offers.size()));
 }
 
 void x11_ask_fullscreen(SDL_Window* window) {

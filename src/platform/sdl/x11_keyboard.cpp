@@ -19,6 +19,7 @@
 #include "platform/monitor_plan.h"
 #include "platform/sdl/layout_reading.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/x11_monitor_watch.h"
 
 namespace {
 // The core state of a key event: the modifiers in the low byte and, for a
@@ -126,6 +127,7 @@ void handle_xkb_event(const xcb_generic_event_t* event) {
 }
 
 void handle_event(const xcb_generic_event_t* event, int64_t now_us) {
+    if (x11_monitor_watch_event(event)) return;
     const uint8_t type = event->response_type & ~0x80;
     if (type == xkb_event_base) {
         handle_xkb_event(event);
@@ -193,11 +195,14 @@ bool x11_keyboard_open(SDL_Window* first) {
     xcb_xkb_select_events_aux(connection, static_cast<xcb_xkb_device_spec_t>(keyboard_device),
                               XKB_EVENTS, 0, 0, XKB_MAP_PARTS, XKB_MAP_PARTS, &details);
     keyboard_grab_reset(grab);
+    // The monitors' changes come on this connection too, waking its waits.
+    x11_monitor_watch_start(connection);
     x11_keyboard_window_added(first);
     return true;
 }
 
 void x11_keyboard_close() {
+    x11_monitor_watch_stop();
     if (connection != nullptr) {
         if (grab.held) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
         xcb_disconnect(connection);
@@ -262,4 +267,13 @@ void x11_keyboard_wait(int timeout_ms, int64_t now_us) {
     pollfd sockets[2] = {{ConnectionNumber(sdl_display), POLLIN, 0},
                          {xcb_get_file_descriptor(connection), POLLIN, 0}};
     poll(sockets, 2, timeout_ms);
+}
+
+// For builds with AddressSanitizer and its strict string checks (as the
+// tests run it): libxkbcommon-x11 copies the names of the server's keymap out
+// of xcb's replies with strndup at their exact lengths, and a name last in
+// its reply has no ending zero; the strict checks read on to one. Neither
+// library is at fault.
+extern "C" const char* __asan_default_suppressions() {
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
 }

@@ -10,7 +10,8 @@
 // toy takes the keys itself: it holds the keyboard with a grab of its own
 // (tried again while another program holds it, keyboard_grab.h) and reads
 // each press with the modifiers and group the X server reports for that
-// very press, on the server's own keymap (libxkbcommon). Only the files of
+// very press, on the server's own keymap (libxkbcommon). The connection
+// also brings the monitors' changes (x11_monitor_watch.h). Only the files of
 // src/platform/sdl include this.
 
 // Connects for the toy's windows, `first` the first of them; false, with

@@ -11,9 +11,9 @@
 // x_probe pointer-hidden: exit 0 when the pointer's image is wholly transparent.
 // x_probe close WINDOW: sends WM_DELETE_WINDOW, as a close button does.
 // x_probe net-close WINDOW: asks the window manager to close the window.
-// x_probe monitors WxH+X+Y...: makes the screen's RandR monitors these, for
-// as long as standard input stays open (they go when their client does), and
-// says "ready" once they are there.
+// x_probe monitors WxH+X+Y...: makes the screen's RandR monitors these, says
+// "ready" once they are there, and deletes them again, as xrandr
+// --delmonitor does, at a line "end" or the end of standard input.
 // x_probe grab-keyboard SECONDS: holds the keyboard, as a launcher's menu
 // may, says "grabbed", and lets go after SECONDS.
 // x_probe keyboard-held: exit 0 when another client holds the keyboard.
@@ -42,8 +42,15 @@ int make_monitors(Display* display, int count, char** specs) {
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);
-    while (std::getchar() != EOF) {
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin) != nullptr && std::strcmp(line, "end\n") != 0) {
     }
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "VORTA-%d", i + 1);
+        XRRDeleteMonitor(display, root, XInternAtom(display, name, False));
+    }
+    XSync(display, False);
     return 0;
 }
 
