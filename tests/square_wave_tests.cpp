@@ -39,8 +39,11 @@ std::vector<TimedSwitch> figure(int64_t start_us, std::initializer_list<uint16_t
 // switches made up to its time, waits when the wave needs a later time, then
 // renders. `request_us` is how often the device asks for 512 samples; a device
 // that asks more often than every 10.667 ms consumes faster than real time.
+// No request comes from `stopped_from_us` until `stopped_until_us`: the
+// process was stopped.
 std::vector<int16_t> stream(const std::vector<TimedSwitch>& script, int64_t request_us,
-                            int64_t total_us, int64_t* waited_us = nullptr) {
+                            int64_t total_us, int64_t* waited_us = nullptr,
+                            int64_t stopped_from_us = 0, int64_t stopped_until_us = 0) {
     SquareWave wave;
     square_wave_reset(wave);
     std::vector<int16_t> samples;
@@ -53,6 +56,8 @@ std::vector<int16_t> stream(const std::vector<TimedSwitch>& script, int64_t requ
     };
     int16_t buffer[AUDIO_BUFFER_FRAMES];
     for (int64_t now_us = 0; now_us < total_us; now_us += request_us) {
+        if (now_us >= stopped_from_us && now_us < stopped_until_us) now_us = stopped_until_us;
+        square_wave_keep_up(wave, now_us);
         hand_over(now_us);
         const int64_t ready_us = square_wave_ready_us(wave, AUDIO_BUFFER_FRAMES);
         if (ready_us > now_us) {
@@ -122,6 +127,37 @@ TEST(SquareWave, BackToBackNotesKeepTheirLengthsHoweverFastTheDeviceAsks) {
         // Silent within a fade of the end.
         EXPECT_LT(heard.last_nonzero, heard.notes[6].end_sample + FADE_SAMPLES);
     }
+}
+
+TEST(SquareWave, AStopOfTheWholeProcessCountsAsTimeGoneBy) {
+    // Stopped for 3 s, 30 ms into the third note of a sweep: the program
+    // ends that note when it runs again, and plays the rest as usual.
+    const int64_t stop_us = 3000 + 2 * 75000 + 30000;
+    const int64_t stop_length_us = 3000000;
+    const int64_t resume_us = stop_us + stop_length_us;
+    auto script = figure(3000, {100, 300, 500, 700, 900, 1100, 1300}, 75000);
+    for (TimedSwitch& s : script) {
+        if (s.at_us > stop_us) s.at_us += resume_us - (3000 + 3 * 75000);
+    }
+    const auto samples = stream(script, REAL_RATE_REQUEST_US, 4000000, nullptr, stop_us, resume_us);
+    const AudioAnalysis heard = analyse_audio(samples, AUDIO_RATE_HZ);
+    ASSERT_EQ(heard.notes.size(), 7u);
+    for (std::size_t n = 0; n < 7; ++n) {
+        SCOPED_TRACE(n);
+        const double length_ms = ms_of(heard.notes[n].end_sample - heard.notes[n].start_sample);
+        EXPECT_EQ(heard.notes[n].sound, 0);
+        if (n == 2) {
+            // What it played before the stop, and at most a request after it.
+            EXPECT_GT(length_ms, 30.0 - ms_of(AUDIO_BUFFER_FRAMES));
+            EXPECT_LT(length_ms, 30.0 + ms_of(AUDIO_BUFFER_FRAMES));
+        } else {
+            EXPECT_NEAR(length_ms, 75.0, 0.1);
+        }
+    }
+    // The rest came one latency after the program played it, not 3 s late.
+    const double after_resume_ms =
+        ms_of(static_cast<double>(heard.notes[3].start_sample)) - (resume_us - stop_length_us) / 1000.0;
+    EXPECT_LT(after_resume_ms, ms_of(SWITCH_LATENCY_SAMPLES + AUDIO_BUFFER_FRAMES) + 30.0);
 }
 
 TEST(SquareWave, ASoundStartsOneLatencyAfterItsSwitchOnADeviceOfRealTime) {

@@ -38,6 +38,12 @@ inline constexpr int32_t JOIN_SAMPLES = 48;
 // needs, and room for a request that comes a few milliseconds late.
 inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 720;  // 15 ms
 
+// A stream that falls further behind its switches than this (its callbacks
+// stopped with the whole process, SIGSTOP, and came again after SIGCONT)
+// drops the time it missed instead of playing it late: the note that was
+// sounding would last as long as the stop, and every later one come as late.
+inline constexpr int64_t LONGEST_LAG_SAMPLES = 9600;  // 200 ms
+
 // The wave is the sum of its odd harmonics up to this frequency, below the
 // Nyquist frequency of 24000 Hz, so nothing folds back as aliasing. A divisor
 // whose fundamental lies above it sounds as silence: no one hears it anyway.
@@ -93,6 +99,12 @@ bool square_wave_switch(SquareWave& wave, int64_t switch_us, bool sounding, uint
 
 // Nothing sounding, fading or waiting to be rendered.
 bool square_wave_silent(const SquareWave& wave);
+
+// Called at every request, before the switches are handed over, at
+// `now_us`: a stream more than LONGEST_LAG_SAMPLES behind is brought back to
+// one latency behind, the time in between counted as gone. Switches already
+// placed in the time dropped are heard at once, in order.
+void square_wave_keep_up(SquareWave& wave, int64_t now_us);
 
 // The time from which the next `frames` samples can be rendered knowing every
 // switch that can still affect them (those made up to then are handed over).

@@ -7,6 +7,7 @@
 #include "platform/monitor_plan.h"
 #include "platform/picture_scaling.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_testing.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/wayland_buffers.h"
 
@@ -21,6 +22,11 @@ namespace {
 constexpr std::size_t WINDOW_MANAGER_NAME_BYTES = 64;
 
 bool on_wayland = false;
+// The x11 driver runs through the Xwayland of a Wayland compositor that
+// answered at WAYLAND_DISPLAY (not merely named there).
+bool through_xwayland = false;
+// The face's own tests open their windows on drivers that show nothing.
+bool invisible_allowed = false;
 // Displays that come and go are followed only while the windows are up: the
 // keys still queued when they close are handled with SDL's state locked.
 bool following_displays = false;
@@ -41,6 +47,10 @@ void note_failure(const char* why, const char* detail = nullptr) {
 // SDL's wayland start would crash on a compositor without a keyboard seat.
 bool wayland_may_start() {
     WaylandOffer offer{};
+    if (!wayland_socket_fits()) {
+        note_failure("the path of WAYLAND_DISPLAY's socket is longer than 107 bytes");
+        return false;
+    }
     if (!look_at_wayland_compositor(offer)) {
         note_failure("no Wayland compositor answers at WAYLAND_DISPLAY");
         return false;
@@ -62,8 +72,9 @@ bool wayland_may_start() {
 // to place windows by their position.
 int most_windows_on(const char* driver) {
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    const bool through_xwayland =
-        video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0';
+    WaylandOffer offer{};
+    through_xwayland = video_driver_is_x11(driver) && wayland_display != nullptr &&
+                       *wayland_display != '\0' && look_at_wayland_compositor(offer);
     if (!through_xwayland) return MAX_TOY_WINDOWS;
     char manager[WINDOW_MANAGER_NAME_BYTES];
     const bool known = look_at_x11_window_manager(manager, sizeof manager);
@@ -114,7 +125,11 @@ bool open_window() {
     for (int i = 0; i < drivers.count; ++i) {
         const char* driver = drivers.names[i];
         bool opened = false;
-        if (!video_driver_is_wayland(driver) || wayland_may_start()) {
+        if (video_driver_shows_nothing(driver) && !invisible_allowed) {
+            char why[VIDEO_DRIVER_NAME_BYTES + 32];
+            std::snprintf(why, sizeof why, "the %s video driver shows no window", driver);
+            note_failure(why);
+        } else if (!video_driver_is_wayland(driver) || wayland_may_start()) {
             for (const char* const* framebuffer = window_framebuffer_choices(driver);
                  *framebuffer != nullptr && !opened; ++framebuffer) {
                 opened = open_window_on(driver, *framebuffer);
@@ -188,10 +203,8 @@ bool sdl_video_open(const IndexedPicture* picture) {
     // its plugins, and they write to standard error when they find none.
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     if (!open_window()) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    on_wayland = video_driver_is_wayland(driver);
-    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    if (video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0') {
+    on_wayland = video_driver_is_wayland(SDL_GetCurrentVideoDriver());
+    if (through_xwayland) {
         sdl_report("x11", "through Xwayland the desktop's shortcuts may not be held back");
     }
 
@@ -278,6 +291,10 @@ void sdl_video_key_pressed() {
     // window allows it again without asking.
     SDL_SetWindowKeyboardGrab(w->window, SDL_FALSE);
     SDL_SetWindowKeyboardGrab(w->window, SDL_TRUE);
+}
+
+void sdl_allow_invisible_video(bool allowed) {
+    invisible_allowed = allowed;
 }
 
 SDL_Window* sdl_video_first_window() {
