@@ -114,11 +114,11 @@ if e2e_wait_for 10 test -s "$dir/toy.pid" && window_in_front; then
     e2e_check "paused terminal: ??? closes the window at once" e2e_wait_for 3 no_window
     e2e_check "paused terminal: the help waits for the terminal" \
         not_grep "$PROMPT" "$dir/screen.txt"
-    printf '\021' >"$dir/keys"  # Ctrl+Q
+    printf '\021' 1<>"$dir/keys"  # Ctrl+Q
     e2e_check "paused terminal: after Ctrl+Q the help comes" \
         e2e_wait_for 10 grep -q "$PROMPT" "$dir/screen.txt"
     sleep 0.3  # the pause sets the terminal raw right after the prompt
-    printf 'k' >"$dir/keys"
+    printf 'k' 1<>"$dir/keys"
     e2e_check "paused terminal: a key ends the pause, exit 0" \
         e2e_wait_for 10 grep -qx 0 "$dir/status.txt"
     e2e_check "paused terminal: the terminal's settings are as before" \
