@@ -36,9 +36,11 @@
 
 namespace {
 constexpr const char* NULL_DEVICE = "/dev/null";
-// A play run has up to about 30 open at once (X11 or Wayland, a PipeWire
-// stream, D-Bus, logind's lock); SDL and the sound libraries loop or fail
-// without a word when they cannot open one, so a run needs room to spare.
+// A play run had at most 41 open at once (X11 with a PipeWire stream, 19 of
+// them PipeWire's eventfds; natively on sway with two monitors 10 without
+// sound). SDL and the sound libraries loop or fail in words of their own when
+// they cannot open one (at 5, SDL's X11 start polled for ever), so a run
+// wants room to spare.
 constexpr rlim_t DESCRIPTORS_NEEDED = 64;
 // At the end, the longest wait for the lines still in the pipe.
 constexpr auto LONGEST_WAIT_FOR_LINES = std::chrono::milliseconds(300);
