@@ -126,7 +126,7 @@ bool open_window() {
         const char* driver = drivers.names[i];
         bool opened = false;
         if (video_driver_shows_nothing(driver) && !invisible_allowed) {
-            char why[VIDEO_DRIVER_NAME_BYTES + 32];
+            char why[VIDEO_DRIVER_NAME_BYTES + 64];
             std::snprintf(why, sizeof why, "the %s video driver shows no window", driver);
             note_failure(why);
         } else if (!video_driver_is_wayland(driver) || wayland_may_start()) {
