@@ -48,7 +48,8 @@ int run_child(Body body, std::string& said) {
     }
     said.clear();
     char bytes[4096];
-    for (ssize_t count; (count = read(real[0], bytes, sizeof bytes)) > 0;) said.append(bytes, count);
+    for (ssize_t count; (count = read(real[0], bytes, sizeof bytes)) > 0;)
+        said.append(bytes, count);
     close(real[0]);
     return status;
 }
@@ -56,8 +57,8 @@ int run_child(Body body, std::string& said) {
 bool is_dev_null(int fd) {
     struct stat of_fd {};
     struct stat of_null {};
-    return fstat(fd, &of_fd) == 0 && stat("/dev/null", &of_null) == 0 &&
-           S_ISCHR(of_fd.st_mode) && of_fd.st_rdev == of_null.st_rdev;
+    return fstat(fd, &of_fd) == 0 && stat("/dev/null", &of_null) == 0 && S_ISCHR(of_fd.st_mode) &&
+           of_fd.st_rdev == of_null.st_rdev;
 }
 }  // namespace
 

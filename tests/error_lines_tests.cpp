@@ -1,9 +1,9 @@
-#include "platform/error_lines.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/error_lines.h"
 
 namespace {
 // What reaches the parent of everything written, read in the pieces given.
@@ -37,7 +37,8 @@ TEST(ErrorLines, OnlyTheToysOwnLinesPass) {
          true,
          ""},
         {"between libraries' lines",
-         {"MESA-LOADER: failed\n", "vorta: x11: shortcuts\n", "W: [pulseaudio] core-util.c: not owned\n"},
+         {"MESA-LOADER: failed\n", "vorta: x11: shortcuts\n",
+          "W: [pulseaudio] core-util.c: not owned\n"},
          true,
          "vorta: x11: shortcuts\n"},
         {"several lines in one piece, one line in several",

@@ -33,8 +33,7 @@ void error_lines_reset(ErrorLines& lines);
 // Takes `count` bytes read from standard error's pipe; writes the toy's
 // lines completed by them into `passed`, which has error_lines_room(count)
 // bytes, and returns how many bytes it wrote.
-std::size_t error_lines_take(ErrorLines& lines, const char* bytes, std::size_t count,
-                             char* passed);
+std::size_t error_lines_take(ErrorLines& lines, const char* bytes, std::size_t count, char* passed);
 
 // At the end, when no more bytes come: the toy's line still unfinished, if
 // any, with its end; returns how many bytes it wrote into `passed`, which

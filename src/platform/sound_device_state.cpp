@@ -133,9 +133,9 @@ int64_t sound_device_wake_at_us(const SoundDevice& device) {
                              ? device.close_retry_at_us
                              : device.last_sound_us + SILENCE_BEFORE_CLOSING_US;
     if (device.watch_callbacks) {
-        const int64_t lost_at_us =
-            device.silence_seen ? device.silence_seen_at_us + SILENCE_CONFIRMED_AFTER_US
-                                : device.last_callback_us + CALLBACK_SILENCE_MEANS_LOST_US;
+        const int64_t lost_at_us = device.silence_seen
+                                       ? device.silence_seen_at_us + SILENCE_CONFIRMED_AFTER_US
+                                       : device.last_callback_us + CALLBACK_SILENCE_MEANS_LOST_US;
         if (lost_at_us < wake_at_us) wake_at_us = lost_at_us;
     }
     return wake_at_us;

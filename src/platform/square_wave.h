@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/platform_face.h"
+#include "platform/switch_timing.h"
 
 // The PC speaker as a stream of samples: turns timestamped switches of the
 // speaker into a band-limited square wave of 16-bit samples at 48000 Hz.
@@ -34,9 +35,14 @@ inline constexpr int32_t HALF_FADE_SAMPLES = FADE_SAMPLES / 2;
 // other: the sound goes straight on with the new divisor, without a fade.
 inline constexpr int32_t JOIN_SAMPLES = 48;
 
+// Switches are handed over up to this long after the time they carry (a
+// wait that ended a little late counts as on time: switch_timing.h).
+inline constexpr int64_t SWITCH_HANDED_OVER_LATE_US = int64_t{SWITCH_HANDED_ON_LATE_MS} * 1000;
+
 // From a switch to its sample: a whole request, the look-ahead that joining
-// needs, and room for a request that comes a few milliseconds late.
-inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 720;  // 15 ms
+// needs, the time a switch may come after the time it carries, and room for
+// a request that comes a few milliseconds early.
+inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 864;  // 18 ms
 
 // A stream that falls further behind its switches than this (its callbacks
 // stopped with the whole process, SIGSTOP, and came again after SIGCONT)
@@ -107,7 +113,8 @@ bool square_wave_silent(const SquareWave& wave);
 void square_wave_keep_up(SquareWave& wave, int64_t now_us);
 
 // The time from which the next `frames` samples can be rendered knowing every
-// switch that can still affect them (those made up to then are handed over).
+// switch that can still affect them (those made up to then are handed over,
+// SWITCH_HANDED_OVER_LATE_US after the time they carry at the latest).
 // While silent, any time will do: the smallest int64_t.
 int64_t square_wave_ready_us(const SquareWave& wave, int32_t frames);
 

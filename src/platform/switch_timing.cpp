@@ -41,3 +41,17 @@ ReleasedSwitches switch_timing_clock_read(SwitchTiming& timing, int32_t reading_
     timing.last_reading_ms = reading_ms;
     return released;
 }
+
+void switch_timing_wait_ended(SwitchTiming& timing, int32_t target_ms, int32_t now_ms) {
+    const int32_t late_ms = now_ms - target_ms;
+    timing.holding = late_ms > 0 && late_ms <= LATE_WAKE_FORGIVEN_MS;
+    timing.held_ms = target_ms > timing.told_ms ? target_ms : timing.told_ms;
+}
+
+int32_t switch_timing_now(SwitchTiming& timing, int32_t now_ms) {
+    if (timing.holding && now_ms - timing.held_ms > LATE_WAKE_FORGIVEN_MS) timing.holding = false;
+    int32_t told_ms = timing.holding ? timing.held_ms : now_ms;
+    if (told_ms < timing.told_ms) told_ms = timing.told_ms;
+    timing.told_ms = told_ms;
+    return told_ms;
+}

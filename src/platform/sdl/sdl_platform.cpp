@@ -157,11 +157,12 @@ void sdl_close_screen() {
 }
 
 void sdl_speaker_switched(bool sounding, uint16_t divisor) {
-    hand_on(switch_timing_switched(switch_timing, sounding, divisor, monotonic_ms()));
+    const int32_t now_ms = switch_timing_now(switch_timing, monotonic_ms());
+    hand_on(switch_timing_switched(switch_timing, sounding, divisor, now_ms));
 }
 
 int32_t sdl_elapsed_ms() {
-    const int32_t now_ms = monotonic_ms();
+    const int32_t now_ms = switch_timing_now(switch_timing, monotonic_ms());
     hand_on(switch_timing_clock_read(switch_timing, now_ms));
     return now_ms;
 }
@@ -186,6 +187,13 @@ void sdl_pass_time_until(int32_t target_ms) {
     }
 }
 
+// The wait as the program sees it: one that ended a little late counts as
+// on time (switch_timing_now).
+void sdl_pass_time_until_on_time(int32_t target_ms) {
+    sdl_pass_time_until(target_ms);
+    switch_timing_wait_ended(switch_timing, target_ms, monotonic_ms());
+}
+
 const PlatformFace SDL_FACE = {
     sdl_ignore_interrupt_signal,
     sdl_read_key,
@@ -195,7 +203,7 @@ const PlatformFace SDL_FACE = {
     sdl_close_screen,
     sdl_speaker_switched,
     sdl_elapsed_ms,
-    sdl_pass_time_until,
+    sdl_pass_time_until_on_time,
 };
 }  // namespace
 

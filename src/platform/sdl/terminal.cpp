@@ -30,7 +30,7 @@ constexpr int IGNORED_SIGNALS[] = {SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
 // SIGTERM), a parent's or a tool's kill, timers nobody set here, and limits
 // of CPU time and file size. They end the toy at once and quietly, as they
 // would without a handler, but not with the terminal left raw.
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2, SIGALRM,
+constexpr int ENDING_SIGNALS[] = {SIGTERM,   SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,
                                   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 // Of those, the ones whose default also dumps core: a limit the parent set
 // is no fault of the toy's, so they end it without a core file.
