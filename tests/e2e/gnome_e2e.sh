@@ -57,6 +57,8 @@ start_toy() {
     e2e_wait_for 20 gn_focuses_a_new_window "$before" || {
         e2e_fail "the toy's window did not get the focus"
         sed 's/^/toy: /' "$out.err" >&2
+        grep -E "WINDOW_STATE: Window .* does focus on map|FOCUS: \* Focus -->|FOCUS: " "$GN_LOG" |
+            tail -n 40 | sed 's/^/mutter: /' >&2
         e2e_finish
     }
 }
