@@ -68,6 +68,7 @@ TEST(ErrorPipe, PassesOnlyTheToysLinesAndNeverWaitsForAFullStandardError) {
         [] {
             error_pipe_start();
             std::fprintf(stderr, "vorta: first\n");
+            error_pipe_start_writer();
             if (write(STDERR_FILENO, "ALSA lib noise\n", 15) != 15) return 3;
             std::fprintf(stderr, "SDL: a library's line in two ");
             std::fprintf(stderr, "vorta: second\n");

@@ -49,6 +49,7 @@ constexpr std::size_t READ_BYTES = 4096;
 int real_error_fd = -1;  // the standard error the toy was started with
 int pipe_read_fd = -1;
 std::atomic<bool> finished{false};
+std::atomic<bool> writer_started{false};
 std::binary_semaphore writer_ended{0};
 ErrorLines lines;
 
@@ -111,22 +112,23 @@ void error_pipe_start() {
     // The sanitizers' reports are no lines of the toy's, and must be seen.
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(real_error_fd)));
 #endif
-    try {
-        std::thread(pass_lines_on).detach();
-    } catch (...) {
-        close(ends[0]);
-        close(ends[1]);
-        close(real);
-        real_error_fd = -1;
-        return;
-    }
     dup2(ends[1], STDERR_FILENO);  // descriptor 2 does not close on exec
     close(ends[1]);
     std::atexit(error_pipe_finish);
 }
 
+void error_pipe_start_writer() {
+    if (real_error_fd < 0 || writer_started.exchange(true)) return;
+    try {
+        std::thread(pass_lines_on).detach();
+    } catch (...) {
+        writer_started.store(false);  // the lines wait in the pipe, or are dropped
+    }
+}
+
 void error_pipe_finish() {
     if (real_error_fd < 0 || finished.exchange(true)) return;
+    error_pipe_start_writer();
     // Descriptor 2 holds the pipe's only write end: with /dev/null in its
     // place, the writer reads what is left, then the end. Whatever is
     // written to descriptor 2 after this is dropped.
@@ -134,7 +136,7 @@ void error_pipe_finish() {
     if (null_fd < 0) return;
     dup2(null_fd, STDERR_FILENO);
     close(null_fd);
-    (void)writer_ended.try_acquire_for(LONGEST_WAIT_FOR_LINES);
+    if (writer_started.load()) (void)writer_ended.try_acquire_for(LONGEST_WAIT_FOR_LINES);
 }
 
 bool descriptors_enough(char* why, std::size_t why_bytes) {

@@ -39,6 +39,12 @@ void descriptors_open_standard();
 // the process's end error_pipe_finish runs by itself.
 void error_pipe_start();
 
+// Starts the thread that empties the pipe; what was written before waits in
+// the pipe. Not at once: a second thread makes the start of SDL's video
+// slower by some 7 ms (glibc's locking, no longer single-threaded), so the
+// play run starts it with its other threads once the window is up.
+void error_pipe_start_writer();
+
 // Gives the lines still in the pipe a moment (300 ms at most) to reach the
 // real standard error; descriptor 2 then leads nowhere.
 void error_pipe_finish();

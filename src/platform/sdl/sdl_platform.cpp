@@ -77,6 +77,7 @@ void end_of_run() {
 // machine's power keys start beside it.
 void start_run() {
     run_started = true;
+    error_pipe_start_writer();
     logind_lock_start();
     const char* asked = std::getenv("SDL_AUDIODRIVER");
     if (asked == nullptr || *asked == '\0') {
