@@ -41,8 +41,11 @@ struct Keeper {
     // An SDL thread, so that SDL frees what it keeps for the thread (its
     // error text) when the thread ends.
     SDL_Thread* thread;
-    // Released once for any number of wakes asked for while one is pending.
-    std::binary_semaphore woken{0};
+    // Released once for any number of wakes asked for while one is pending;
+    // a wake asked for between a timed-out wait and the clearing of
+    // wake_pending may leave it released twice, for a wake that finds
+    // nothing to do.
+    std::counting_semaphore<> woken{0};
     std::atomic<bool> wake_pending;
     std::binary_semaphore ended{0};
     std::atomic<bool> key_waiting;  // a key press the thread has not yet been told of
@@ -234,7 +237,8 @@ void sdl_audio_start() {
     keeper.removed.store(false);
     keeper.stop_wanted.store(false);
     keeper.wake_pending.store(false);
-    (void)keeper.woken.try_acquire();
+    while (keeper.woken.try_acquire()) {
+    }
     (void)keeper.ended.try_acquire();
     keeper.device = 0;
     keeper.driver[0] = '\0';
