@@ -36,11 +36,15 @@ SHORTCUTS=(chord:alt+Tab chord:super+Page_Down chord:ctrl+alt+Right chord:super+
 first_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$PROMPT" ]; }
 first_page_not_shown() { ! first_page_shown "$1"; }
 
-# The other window: one that Escape does not end.
+# The other window: one that Escape does not end. Once it has the focus,
+# OTHER_WINDOW is mutter's name of it.
 start_other_window() {
     OTHER_BEFORE=$(gn_newest_window)
     "${WL_SESSION_ENV[@]}" weston-flower </dev/null >"$T/other.out" 2>&1 &
     e2e_track $!
+}
+other_window_focused() {
+    gn_focuses_a_new_window "$OTHER_BEFORE" && OTHER_WINDOW=$(gn_focused_window)
 }
 
 # start_toy output-file [variable=value...]: the toy with its standard input
@@ -63,10 +67,16 @@ start_toy() {
     }
 }
 
-# check_escaped what output-file: the keyboard went elsewhere; ends the toy.
+# check_escaped what output-file: after a shortcut that would take the
+# keyboard to the other window, mutter gives that window the focus (on a
+# busy machine, not at once) and ??? typed then does not reach the toy; ends
+# the toy.
+other_focused() { [ "$(gn_focused_window)" = "$OTHER_WINDOW" ]; }
 check_escaped() {
+    e2e_check "$1: the other window gets the focus" e2e_wait_for 10 other_focused
+    wl_keys text:???
     sleep 1
-    e2e_check "$1" first_page_not_shown "$2"
+    e2e_check "$1: ??? does not reach the toy" first_page_not_shown "$2"
     kill -TERM "$E2E_PID"
     e2e_wait_exit "$E2E_PID" 10 >/dev/null
     exec 7>&-
@@ -82,10 +92,10 @@ check_held() {
 # ---- mutter ----
 gn_start mutter xwayland
 start_other_window
-e2e_wait_for 20 gn_focuses_a_new_window "$OTHER_BEFORE" || { echo "no other window" >&2 && exit 1; }
+e2e_wait_for 20 other_window_focused || { echo "no other window" >&2 && exit 1; }
 
 start_toy "$T/x11.out" SDL_VIDEODRIVER=x11
-wl_keys sleep:500 chord:alt+Tab sleep:500 text:???
+wl_keys sleep:500 chord:alt+Tab
 check_escaped "mutter: through Xwayland, Alt+Tab takes the keyboard from the toy" "$T/x11.out"
 
 start_toy "$T/mutter.out"
@@ -97,12 +107,14 @@ wl_stop_compositor
 # ---- GNOME Shell ----
 gn_start gnome-shell no-xwayland
 start_other_window
-gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+if ! gn_leave_overview_for "$OTHER_BEFORE" || ! other_window_focused; then
+    echo "GNOME Shell stays in its overview" >&2 && exit 1
+fi
 
 # The question comes up once the toy asks; nothing outside can see it, so
 # the answer waits a generous moment.
 start_toy "$T/denied.out"
-wl_keys sleep:2000 key:Escape sleep:500 chord:alt+Tab sleep:500 text:???
+wl_keys sleep:2000 key:Escape sleep:500 chord:alt+Tab
 check_escaped "GNOME Shell: Escape at the question denies the toy the shortcuts" "$T/denied.out"
 
 start_toy "$T/allowed.out"
@@ -122,7 +134,7 @@ GN_MONITORS=("${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" 1280x1024)
 # window fullscreen on its own monitor.
 gn_start mutter xwayland
 start_other_window
-e2e_wait_for 20 gn_focuses_a_new_window "$OTHER_BEFORE" || { echo "no other window" >&2 && exit 1; }
+e2e_wait_for 20 other_window_focused || { echo "no other window" >&2 && exit 1; }
 start_toy "$T/x11-monitors.out" SDL_VIDEODRIVER=x11
 # mutter lays its virtual monitors out side by side in an order of its own.
 covers_both() {
@@ -139,7 +151,9 @@ wl_stop_compositor
 
 gn_start gnome-shell no-xwayland
 start_other_window
-gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+if ! gn_leave_overview_for "$OTHER_BEFORE" || ! other_window_focused; then
+    echo "GNOME Shell stays in its overview" >&2 && exit 1
+fi
 before=$(gn_newest_window)
 start_toy "$T/monitors.out"
 two_windows_shown() { [ "$(gn_windows_shown_since "$before")" -ge 2 ]; }

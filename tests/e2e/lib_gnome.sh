@@ -89,6 +89,9 @@ gn_newest_window() {
     sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$GN_LOG" | tail -n 1
 }
 
+# The window mutter focused last.
+gn_focused_window() { sed -n 's/.*FOCUS: \* Focus --> //p' "$GN_LOG" | tail -n 1; }
+
 # gn_windows_mapped_since name: the windows mutter mapped after the named one
 # (empty: since it started), one a line.
 gn_windows_mapped_since() {
@@ -106,7 +109,7 @@ gn_windows_shown_since() { gn_windows_mapped_since "$1" | wc -l; }
 # order, each "does focus on map", and the focus may stay with the first.
 gn_focuses_a_new_window() {
     local focused
-    focused=$(sed -n 's/.*FOCUS: \* Focus --> //p' "$GN_LOG" | tail -n 1)
+    focused=$(gn_focused_window)
     [ -n "$focused" ] && gn_windows_mapped_since "$1" | grep -qxF -- "$focused"
 }
 
