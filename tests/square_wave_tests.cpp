@@ -217,7 +217,7 @@ TEST(SquareWave, AFreshStartIsHeardOneLatencyAfterItsSwitchOrAtOnceWhenHandedOve
         int64_t age_us;  // from the switch to its handover
         int64_t heard_after_samples;
     };
-    const Case cases[] = {{0, 864}, {5000, 624}, {17000, 48}, {18000, 0}, {40000, 0}};
+    const Case cases[] = {{0, 912}, {5000, 672}, {18000, 48}, {19000, 0}, {40000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.age_us);
         SquareWave wave;

@@ -35,8 +35,7 @@ std::string place(const std::vector<std::string>& script, bool told = false) {
             switch_timing_wait_ended(timing, std::stoi(step.substr(4)), at_ms);
         } else {
             const bool on = step.rfind("on@", 0) == 0;
-            spell_switches(
-                switch_timing_switched(timing, on, 795, switch_timing_now(timing, at_ms)));
+            spell_switches(switch_timing_switched(timing, on, 795, at_ms));
         }
     }
     return placed;
@@ -76,6 +75,9 @@ TEST(SwitchTiming, AWaitThatEndedALittleLateCountsAsOnTime) {
          {"on@10", "read10", "wait85@87", "read87", "off@87", "on@87", "read87", "wait160@160",
           "read160", "off@160"},
          "=10 on10 =85 off85 =85 on85 =160 off160"},
+        {"the next note's switch on keeps the hold, however late its reading",
+         {"on@10", "read10", "wait85@87", "read87", "off@87", "on@88", "read88", "read88"},
+         "=10 on10 =85 off85 =85 on85 =88"},
         {"woken 3 ms late: the tone is as long as the program saw",
          {"on@10", "read10", "wait85@88", "read88", "off@88"},
          "=10 on10 =88 off88"},

@@ -42,7 +42,7 @@ inline constexpr int64_t SWITCH_HANDED_OVER_LATE_US = int64_t{SWITCH_HANDED_ON_L
 // From a switch to its sample: a whole request, the look-ahead that joining
 // needs, the time a switch may come after the time it carries, and room for
 // a request that comes a few milliseconds early.
-inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 864;  // 18 ms
+inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 912;  // 19 ms
 
 // A stream that falls further behind its switches than this (its callbacks
 // stopped with the whole process, SIGSTOP, and came again after SIGCONT)

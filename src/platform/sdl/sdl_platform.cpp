@@ -158,8 +158,7 @@ void sdl_close_screen() {
 }
 
 void sdl_speaker_switched(bool sounding, uint16_t divisor) {
-    const int32_t now_ms = switch_timing_now(switch_timing, monotonic_ms());
-    hand_on(switch_timing_switched(switch_timing, sounding, divisor, now_ms));
+    hand_on(switch_timing_switched(switch_timing, sounding, divisor, monotonic_ms()));
 }
 
 int32_t sdl_elapsed_ms() {
