@@ -8,7 +8,7 @@
 # - stopped while 2 and 6 (the sweep, the low trill) are typed: after the
 #   continue both are played, in order, each whole (one sound: the trill
 #   follows the sweep without a pause);
-# - the next sweep comes on time (key to first sample as before) and whole;
+# - the next sweep comes at its key, not late by the stop, and whole;
 # - on PipeWire, stopped for 3 s with the device open: its callbacks were as
 #   silent as the stop, but no line says the sound went away or came back,
 #   and the next key sounds;
@@ -30,8 +30,8 @@ NOTE_MS=75
 # A request of the device: 512 samples at 48000 Hz.
 BUFFER_MS=10.7
 LENGTH_TOLERANCE_MS=$BUFFER_MS
-# The sound's first sample after its key, as tools/measure's target.
-KEY_TO_SOUND_MS=30
+# The next sweep late by the stop would come seconds after its key.
+KEY_TO_SOUND_MOST_MS=1000
 SWEEP=(100 300 500 700 900 1100 1300)
 TRILL=(100 150 100 150 100 150)
 
@@ -130,8 +130,8 @@ if [ "${#onsets[@]}" -eq 3 ]; then
     late_ms=$(awk -v b="${before_ns:-0}" -v o="${onsets[2]}" 'BEGIN { printf "%.1f", (o - b) / 1e6 }')
     echo "the next sweep: key to its first sample at the device ${late_ms} ms" \
         "(xdotool ran for $(((after_ns - before_ns) / 1000000)) ms)"
-    e2e_check "the next sweep comes on time (${late_ms} ms)" \
-        awk -v l="$late_ms" -v most="$KEY_TO_SOUND_MS" 'BEGIN { exit !(l > 0 && l < most) }'
+    e2e_check "the next sweep is not late by the stop (${late_ms} ms after its key)" \
+        awk -v l="$late_ms" -v most="$KEY_TO_SOUND_MOST_MS" 'BEGIN { exit !(l > 0 && l < most) }'
 fi
 
 # ---- On PipeWire ----

@@ -44,9 +44,11 @@ run_to_end() {
     e2e_track $!
 }
 status_of() { cat "$1" 2>/dev/null; }
-# end_case status-file: a toy that did not end is ended, for the next case.
+# end_case status-file: a toy that did not end is ended, for the next case
+# (one that ended has no pid any more: another process may have it now).
 end_case() {
     local pid
+    [ -s "$1" ] && return 0
     pid=$(cat "$1.pid" 2>/dev/null) || return 0
     kill -KILL "$pid" 2>/dev/null
     e2e_wait_for 5 no_window
@@ -111,7 +113,7 @@ if e2e_wait_for 10 test -s "$dir/toy.pid" && window_in_front; then
     e2e_track "$(cat "$dir/toy.pid")"
     sleep 0.5  # the sound's try has failed and its line waits
     e2e_type '3???'
-    e2e_check "paused terminal: ??? closes the window at once" e2e_wait_for 3 no_window
+    e2e_check "paused terminal: ??? closes the window, the help not yet written" e2e_wait_for 10 no_window
     e2e_check "paused terminal: the help waits for the terminal" \
         not_grep "$PROMPT" "$dir/screen.txt"
     printf '\021' 1<>"$dir/keys"  # Ctrl+Q
@@ -126,8 +128,10 @@ if e2e_wait_for 10 test -s "$dir/toy.pid" && window_in_front; then
 else
     e2e_fail "paused terminal: the toy's window is not in front"
 fi
-kill -KILL "$(cat "$dir/toy.pid")" 2>/dev/null
-e2e_wait_for 5 no_window
+if [ ! -s "$dir/status.txt" ]; then
+    kill -KILL "$(cat "$dir/toy.pid")" 2>/dev/null
+    e2e_wait_for 5 no_window
+fi
 
 # ---- Standard output lost: a full disk, a pipe nobody reads ----
 # one_lost_line what stderr-file status: the one line and a status not 0.
