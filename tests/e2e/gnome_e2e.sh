@@ -47,6 +47,23 @@ other_window_focused() {
     gn_focuses_a_new_window "$OTHER_BEFORE" && OTHER_WINDOW=$(gn_focused_window)
 }
 
+# What mutter said last of its windows and their focus, on standard error.
+show_mutter_focus() {
+    grep -E "WINDOW_STATE: Window .* does focus on map|FOCUS: " "$GN_LOG" | tail -n 40 |
+        sed 's/^/mutter: /' >&2
+}
+
+# What each thread of the toy waits in, on standard error.
+show_toy_threads() {
+    local process task
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/exe" 2>/dev/null)" = "$TOY" ] || continue
+        for task in "$process"/task/*; do
+            echo "toy thread ${task##*/} $(cat "$task/comm" "$task/wchan" 2>/dev/null | paste -sd' ')" >&2
+        done
+    done
+}
+
 # start_toy output-file [variable=value...]: the toy with its standard input
 # a pipe that only the test writes into; E2E_PID. Returns once its window
 # has the focus; ends the script when it does not get it.
@@ -61,8 +78,8 @@ start_toy() {
     e2e_wait_for 20 gn_focuses_a_new_window "$before" || {
         e2e_fail "the toy's window did not get the focus"
         sed 's/^/toy: /' "$out.err" >&2
-        grep -E "WINDOW_STATE: Window .* does focus on map|FOCUS: \* Focus -->|FOCUS: " "$GN_LOG" |
-            tail -n 40 | sed 's/^/mutter: /' >&2
+        show_mutter_focus
+        show_toy_threads
         e2e_finish
     }
 }
@@ -73,7 +90,12 @@ start_toy() {
 # the toy.
 other_focused() { [ "$(gn_focused_window)" = "$OTHER_WINDOW" ]; }
 check_escaped() {
-    e2e_check "$1: the other window gets the focus" e2e_wait_for 10 other_focused
+    if e2e_wait_for 10 other_focused; then
+        e2e_pass "$1: the other window gets the focus"
+    else
+        e2e_fail "$1: the other window ($OTHER_WINDOW) gets the focus"
+        show_mutter_focus
+    fi
     wl_keys text:???
     sleep 1
     e2e_check "$1: ??? does not reach the toy" first_page_not_shown "$2"
