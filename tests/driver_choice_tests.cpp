@@ -77,6 +77,39 @@ TEST(DriverChoice, WaylandNeverAsksForATextureFramebuffer) {
     EXPECT_EQ(choices(""), (std::vector<std::string>{"0", "opengles2", "1"}));
 }
 
+TEST(DriverChoice, DriversThatShowNothingAreKnownByName) {
+    for (const char* invisible : {"dummy", "evdev", "offscreen", "Offscreen"}) {
+        EXPECT_TRUE(video_driver_shows_nothing(invisible)) << invisible;
+    }
+    for (const char* visible : {"x11", "wayland", "KMSDRM", "dummyx", ""}) {
+        EXPECT_FALSE(video_driver_shows_nothing(visible)) << visible;
+    }
+}
+
+TEST(DriverChoice, AWaylandSocketPathMustFitInASocketAddress) {
+    const std::string run = "/run/user/1000";
+    const std::string name_of_107 = std::string(107 - run.size() - 1, 'w');
+    const std::string long_run(120, 'r');
+    const struct {
+        const char* what;
+        const char* runtime_dir;
+        std::string display;
+        bool fits;
+    } cases[] = {
+        {"the usual", "/run/user/1000", "wayland-0", true},
+        {"unset: wayland-0", "/run/user/1000", "", true},
+        {"107 bytes and the ending zero", run.c_str(), name_of_107, true},
+        {"108 bytes", run.c_str(), name_of_107 + "w", false},
+        {"a long runtime folder", long_run.c_str(), "wayland-0", false},
+        {"an absolute path ignores the folder", long_run.c_str(), "/tmp/w", true},
+        {"a long absolute path", "/run", "/" + std::string(107, 'p'), false},
+        {"no runtime folder", nullptr, "wayland-0", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wayland_socket_path_fits(c.runtime_dir, c.display.c_str()), c.fits) << c.what;
+    }
+}
+
 TEST(DriverChoice, SoundTriesPipewireFirstAndAlsaOnlyWithASoundCard) {
     EXPECT_STREQ(audio_driver_order(true), "pipewire,pulseaudio,alsa");
     EXPECT_STREQ(audio_driver_order(false), "pipewire,pulseaudio");

@@ -66,6 +66,8 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        sdl_keep_descriptors();
+        sdl_allow_invisible_video(true);
         // The run's sound starts with the first window, on threads of its own
         // that read the environment, which these tests change: glibc's
         // getenv and setenv must not meet. So the sound is ended before the
@@ -223,6 +225,23 @@ TEST_F(SdlFace, DriversThatShowNothingCountOnlyWhenAskedFor) {
     close_screen();
 
     if (display != nullptr) setenv("DISPLAY", saved_display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(open_screen(&picture));  // for TearDown
+}
+
+TEST_F(SdlFace, TheProgramRefusesDriversThatShowNothing) {
+    close_screen();
+    sdl_allow_invisible_video(false);
+    for (const char* driver : {"dummy", "offscreen"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(open_screen(&picture)) << driver;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string("vorta: no window: the ") + driver +
+                            " video driver shows no window\n");
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
+    sdl_allow_invisible_video(true);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(open_screen(&picture));  // for TearDown
 }

@@ -149,22 +149,52 @@ TEST(SoundDeviceState, ALostDeviceIsGivenUpAndTheNextKeyTriesAtOnce) {
          {"start@0", "opened@10", "removed", "key@100", "failed@110", "key@1000", "key@2110",
           "failed@2120"},
          "start give-up !removed start give-up start give-up wait"},
-        {"a driver that goes silent: lost 2.5 s after its last callback",
-         {"start@0", "opened-pw@10", "sound@2000", "callback@2100", "time@4599", "time@4600"},
+        {"a driver that goes silent: lost 2.5 s after its last callback, seen so for a moment",
+         {"start@0", "opened-pw@10", "sound@2000", "callback@2100", "time@4599", "time@4600",
+          "time@4850"},
          "start give-up !silent wait"},
         {"its callbacks keep it",
          {"start@0", "opened-pw@10", "sound@2000", "callback@2100", "time@4599"},
          "start wake@4600 (open)"},
+        {"the silence is looked at again a moment later",
+         {"start@0", "opened-pw@10", "sound@2000", "callback@2100", "time@4600"},
+         "start wake@4850 (open)"},
+        {"a stopped process: the callbacks come again after the continue",
+         {"start@0", "opened-pw@10", "sound@1000", "callback@1000", "time@3600", "callback@3610",
+          "time@3850"},
+         "start wake@4000 (open)"},
         {"silence after the open counts from the open",
-         {"start@0", "opened-pw@10", "time@2510"},
+         {"start@0", "opened-pw@10", "time@2510", "time@2760"},
          "start give-up !silent wait"},
         {"also while a sound plays out that never ends",
-         {"start@0", "opened-pw@10", "callback@2000", "time@3010", "busy@3011", "time@4500"},
-         "start close? give-up !silent wait"},
+         {"start@0", "opened-pw@10", "callback@2000", "time@3010", "busy@3011", "time@4500",
+          "busy@4501", "time@4750"},
+         "start close? close? give-up !silent wait"},
         {"other drivers are never taken for lost by silence",
          {"start@0", "opened@10", "sound@2000", "time@4600"},
          "start wake@5000 (open)"},
     });
+}
+
+TEST(SoundDeviceState, AnOpenDropsOnlySwitchesNoDeviceCouldPlay) {
+    SoundDevice device{};
+    sound_device_reset(device);
+    (void)sound_device_started(device, 0);
+    EXPECT_EQ(device.keep_switches_from_us, 0);
+    (void)sound_device_tried(device, true, false, 10 * US_PER_MS);
+    (void)sound_device_time(device, 3000 * US_PER_MS, 0, 0);
+    (void)sound_device_close_tried(device, true, 3001 * US_PER_MS, 0);
+    // Closed: a key's open keeps what the key's own sound switches.
+    EXPECT_EQ(sound_device_key(device, 9000 * US_PER_MS).action, SoundAction::OPEN);
+    EXPECT_EQ(device.keep_switches_from_us, 9000 * US_PER_MS);
+    (void)sound_device_tried(device, true, false, 9010 * US_PER_MS);
+    // A key while the device closed: all in the ring came after the close's
+    // look at a silent wave, even the switches made before that key's latest.
+    (void)sound_device_time(device, 12000 * US_PER_MS, 9000 * US_PER_MS, 0);
+    const SoundStep reopen =
+        sound_device_close_tried(device, true, 12001 * US_PER_MS, 12000 * US_PER_MS);
+    EXPECT_EQ(reopen.action, SoundAction::OPEN);
+    EXPECT_EQ(device.keep_switches_from_us, INT64_MIN);
 }
 
 TEST(SoundDeviceState, ThePlayOutAtTheEndStopsWhenHeardWhenTooLongOrWhenNothingAsks) {

@@ -10,7 +10,7 @@ namespace {
 constexpr double PIT_HZ = 1193180.0;
 constexpr int64_t REAL_RATE_REQUEST_US = 10667;  // 512 samples at 48000 Hz
 
-struct TimedSwitch {
+struct ScriptSwitch {
     int64_t at_us;
     bool sounding;
     uint16_t divisor;
@@ -22,9 +22,9 @@ uint16_t divisor_of(uint16_t frequency_hz) {
 
 // Notes played back to back as play_tone plays them: off, and a few
 // microseconds later on again with the next divisor.
-std::vector<TimedSwitch> figure(int64_t start_us, std::initializer_list<uint16_t> frequencies_hz,
-                                int64_t note_us) {
-    std::vector<TimedSwitch> script;
+std::vector<ScriptSwitch> figure(int64_t start_us, std::initializer_list<uint16_t> frequencies_hz,
+                                 int64_t note_us) {
+    std::vector<ScriptSwitch> script;
     int64_t at_us = start_us;
     for (uint16_t f : frequencies_hz) {
         if (!script.empty()) script.push_back({at_us, false, script.back().divisor});
@@ -39,20 +39,27 @@ std::vector<TimedSwitch> figure(int64_t start_us, std::initializer_list<uint16_t
 // switches made up to its time, waits when the wave needs a later time, then
 // renders. `request_us` is how often the device asks for 512 samples; a device
 // that asks more often than every 10.667 ms consumes faster than real time.
-std::vector<int16_t> stream(const std::vector<TimedSwitch>& script, int64_t request_us,
-                            int64_t total_us, int64_t* waited_us = nullptr) {
+// No request comes from `stopped_from_us` until `stopped_until_us`: the
+// process was stopped. Each switch is made `made_late_us` after the time it
+// carries.
+std::vector<int16_t> stream(const std::vector<ScriptSwitch>& script, int64_t request_us,
+                            int64_t total_us, int64_t* waited_us = nullptr,
+                            int64_t stopped_from_us = 0, int64_t stopped_until_us = 0,
+                            int64_t made_late_us = 0) {
     SquareWave wave;
     square_wave_reset(wave);
     std::vector<int16_t> samples;
     std::size_t next = 0;
     auto hand_over = [&](int64_t now_us) {
-        while (next < script.size() && script[next].at_us <= now_us) {
-            const TimedSwitch& s = script[next++];
+        while (next < script.size() && script[next].at_us + made_late_us <= now_us) {
+            const ScriptSwitch& s = script[next++];
             EXPECT_TRUE(square_wave_switch(wave, s.at_us, s.sounding, s.divisor, now_us));
         }
     };
     int16_t buffer[AUDIO_BUFFER_FRAMES];
     for (int64_t now_us = 0; now_us < total_us; now_us += request_us) {
+        if (now_us >= stopped_from_us && now_us < stopped_until_us) now_us = stopped_until_us;
+        square_wave_keep_up(wave, now_us);
         hand_over(now_us);
         const int64_t ready_us = square_wave_ready_us(wave, AUDIO_BUFFER_FRAMES);
         if (ready_us > now_us) {
@@ -102,26 +109,61 @@ TEST(SquareWave, SoundsExactlyTheTimerFrequencySymmetricAroundSilence) {
 }
 
 TEST(SquareWave, BackToBackNotesKeepTheirLengthsHoweverFastTheDeviceAsks) {
-    // From a device a little slower than real time to one twice as fast.
-    for (int64_t request_us :
-         {int64_t{12000}, REAL_RATE_REQUEST_US, int64_t{10000}, int64_t{5000}}) {
-        SCOPED_TRACE(request_us);
-        const auto script = figure(3000, {100, 300, 500, 700, 900, 1100, 1300}, 75000);
-        const auto samples = stream(script, request_us, 1200000);
-        const AudioAnalysis heard = analyse_audio(samples, AUDIO_RATE_HZ);
-        ASSERT_EQ(heard.notes.size(), 7u);
-        const uint16_t frequencies_hz[] = {100, 300, 500, 700, 900, 1100, 1300};
-        for (std::size_t n = 0; n < 7; ++n) {
-            SCOPED_TRACE(n);
-            const HeardNote& note = heard.notes[n];
-            EXPECT_EQ(note.sound, 0);  // no fade, no gap between the notes
-            EXPECT_NEAR(ms_of(note.end_sample - note.start_sample), 75.0, 0.1);
-            const double sounding_hz = PIT_HZ / divisor_of(frequencies_hz[n]);
-            EXPECT_NEAR(note.frequency_hz, sounding_hz, sounding_hz * 5e-4);
-        }
-        // Silent within a fade of the end.
-        EXPECT_LT(heard.last_nonzero, heard.notes[6].end_sample + FADE_SAMPLES);
+    // From a device a little slower than real time to one twice as fast;
+    // switches made when they say, or as late as they may come.
+    for (int64_t request_us : {int64_t{12000}, REAL_RATE_REQUEST_US, int64_t{10000}, int64_t{5000}})
+        for (int64_t late_us : {int64_t{0}, SWITCH_HANDED_OVER_LATE_US})
+            for (int64_t start_us = 3000; start_us < 13000; start_us += 1000) {
+                SCOPED_TRACE(request_us);
+                SCOPED_TRACE(late_us);
+                SCOPED_TRACE(start_us);
+                const auto script = figure(start_us, {100, 300, 500, 700, 900, 1100, 1300}, 75000);
+                const auto samples = stream(script, request_us, 1200000, nullptr, 0, 0, late_us);
+                const AudioAnalysis heard = analyse_audio(samples, AUDIO_RATE_HZ);
+                ASSERT_EQ(heard.notes.size(), 7u);
+                const uint16_t frequencies_hz[] = {100, 300, 500, 700, 900, 1100, 1300};
+                for (std::size_t n = 0; n < 7; ++n) {
+                    SCOPED_TRACE(n);
+                    const HeardNote& note = heard.notes[n];
+                    EXPECT_EQ(note.sound, 0);  // no fade, no gap between the notes
+                    EXPECT_NEAR(ms_of(note.end_sample - note.start_sample), 75.0, 0.1);
+                    const double sounding_hz = PIT_HZ / divisor_of(frequencies_hz[n]);
+                    EXPECT_NEAR(note.frequency_hz, sounding_hz, sounding_hz * 5e-4);
+                }
+                // Silent within a fade of the end.
+                EXPECT_LT(heard.last_nonzero, heard.notes[6].end_sample + FADE_SAMPLES);
+            }
+}
+
+TEST(SquareWave, AStopOfTheWholeProcessCountsAsTimeGoneBy) {
+    // Stopped for 3 s, 30 ms into the third note of a sweep: the program
+    // ends that note when it runs again, and plays the rest as usual.
+    const int64_t stop_us = 3000 + 2 * 75000 + 30000;
+    const int64_t stop_length_us = 3000000;
+    const int64_t resume_us = stop_us + stop_length_us;
+    auto script = figure(3000, {100, 300, 500, 700, 900, 1100, 1300}, 75000);
+    for (ScriptSwitch& s : script) {
+        if (s.at_us > stop_us) s.at_us += resume_us - (3000 + 3 * 75000);
     }
+    const auto samples = stream(script, REAL_RATE_REQUEST_US, 4000000, nullptr, stop_us, resume_us);
+    const AudioAnalysis heard = analyse_audio(samples, AUDIO_RATE_HZ);
+    ASSERT_EQ(heard.notes.size(), 7u);
+    for (std::size_t n = 0; n < 7; ++n) {
+        SCOPED_TRACE(n);
+        const double length_ms = ms_of(heard.notes[n].end_sample - heard.notes[n].start_sample);
+        EXPECT_EQ(heard.notes[n].sound, 0);
+        if (n == 2) {
+            // What it played before the stop, and at most a request after it.
+            EXPECT_GT(length_ms, 30.0 - ms_of(AUDIO_BUFFER_FRAMES));
+            EXPECT_LT(length_ms, 30.0 + ms_of(AUDIO_BUFFER_FRAMES));
+        } else {
+            EXPECT_NEAR(length_ms, 75.0, 0.1);
+        }
+    }
+    // The rest came one latency after the program played it, not 3 s late.
+    const double after_resume_ms = ms_of(static_cast<double>(heard.notes[3].start_sample)) -
+                                   (resume_us - stop_length_us) / 1000.0;
+    EXPECT_LT(after_resume_ms, ms_of(SWITCH_LATENCY_SAMPLES + AUDIO_BUFFER_FRAMES) + 30.0);
 }
 
 TEST(SquareWave, ASoundStartsOneLatencyAfterItsSwitchOnADeviceOfRealTime) {
@@ -175,7 +217,7 @@ TEST(SquareWave, AFreshStartIsHeardOneLatencyAfterItsSwitchOrAtOnceWhenHandedOve
         int64_t age_us;  // from the switch to its handover
         int64_t heard_after_samples;
     };
-    const Case cases[] = {{0, 720}, {5000, 480}, {14000, 48}, {15000, 0}, {40000, 0}};
+    const Case cases[] = {{0, 912}, {5000, 672}, {18000, 48}, {19000, 0}, {40000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.age_us);
         SquareWave wave;

@@ -6,27 +6,36 @@
 #include "platform/switch_timing.h"
 
 namespace {
-// A script of what the face sees: "on@99" the speaker switched on with the
-// clock at 99 ms, "off@176" switched off, "read100" the program read 100 ms.
-// The result spells the released switches: "on100 off175".
-std::string place(const std::vector<std::string>& script) {
+// A script of what the face sees, the clock as the face reads it: "on@99"
+// the speaker switched on with the clock at 99 ms, "off@176" switched off,
+// "read100" the program read the clock at 100 ms, "wait175@176" a wait until
+// 175 ended at 176. The result spells the released switches, "on100 off175",
+// and with `told` what each reading told the program, "=100".
+std::string place(const std::vector<std::string>& script, bool told = false) {
     SwitchTiming timing{};
     switch_timing_reset(timing);
     std::string placed;
-    auto spell = [&placed](const ReleasedSwitches& released) {
+    auto spell = [&placed](const std::string& word) {
+        if (!placed.empty()) placed += ' ';
+        placed += word;
+    };
+    auto spell_switches = [&spell](const ReleasedSwitches& released) {
         for (int i = 0; i < released.count; ++i) {
             const TimedSwitch& s = released.switches[i];
-            if (!placed.empty()) placed += ' ';
-            placed += (s.sounding ? "on" : "off") + std::to_string(s.at_ms);
+            spell((s.sounding ? "on" : "off") + std::to_string(s.at_ms));
         }
     };
     for (const std::string& step : script) {
+        const int32_t at_ms = std::stoi(step.substr(step.find_first_of("@d") + 1));
         if (step.rfind("read", 0) == 0) {
-            spell(switch_timing_clock_read(timing, std::stoi(step.substr(4))));
+            const int32_t reading_ms = switch_timing_now(timing, at_ms);
+            if (told) spell("=" + std::to_string(reading_ms));
+            spell_switches(switch_timing_clock_read(timing, reading_ms));
+        } else if (step.rfind("wait", 0) == 0) {
+            switch_timing_wait_ended(timing, std::stoi(step.substr(4)), at_ms);
         } else {
             const bool on = step.rfind("on@", 0) == 0;
-            spell(switch_timing_switched(timing, on, 795,
-                                         std::stoi(step.substr(step.find('@') + 1))));
+            spell_switches(switch_timing_switched(timing, on, 795, at_ms));
         }
     }
     return placed;
@@ -57,6 +66,32 @@ TEST(SwitchTiming, ATimedToneLastsExactlyTheMillisecondsTheProgramCounted) {
     for (const PlacingCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(place(c.script), c.placed);
+    }
+}
+
+TEST(SwitchTiming, AWaitThatEndedALittleLateCountsAsOnTime) {
+    const PlacingCase cases[] = {
+        {"notes back to back, the first wait woken 2 ms late: both exact",
+         {"on@10", "read10", "wait85@87", "read87", "off@87", "on@87", "read87", "wait160@160",
+          "read160", "off@160"},
+         "=10 on10 =85 off85 =85 on85 =160 off160"},
+        {"the next note's switch on keeps the hold, however late its reading",
+         {"on@10", "read10", "wait85@87", "read87", "off@87", "on@88", "read88", "read88"},
+         "=10 on10 =85 off85 =85 on85 =88"},
+        {"woken 3 ms late: the tone is as long as the program saw",
+         {"on@10", "read10", "wait85@88", "read88", "off@88"},
+         "=10 on10 =88 off88"},
+        {"on time: nothing held", {"wait85@85", "read85", "read86"}, "=85 =86"},
+        {"the hold ends once the clock has moved on further",
+         {"wait85@86", "read86", "read87", "read88"},
+         "=85 =85 =88"},
+        {"the clock never runs back, even for a wait for a time gone",
+         {"read90", "wait85@91", "read91"},
+         "=90 =91"},
+    };
+    for (const PlacingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(place(c.script, true), c.placed);
     }
 }
 }  // namespace

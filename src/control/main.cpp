@@ -4,5 +4,5 @@
 
 int main(int argument_count, char** arguments) {
     install_platform_face(sdl_platform_face());
-    return run_vorta(argument_count, arguments);
+    return sdl_platform_exit_status(run_vorta(argument_count, arguments));
 }

@@ -1,12 +1,17 @@
 #include "platform/driver_choice.h"
 
 #include <strings.h>
+#include <sys/un.h>
 
 #include <cstring>
 
 namespace {
 constexpr const char* WAYLAND_DRIVER = "wayland";
 constexpr const char* X11_DRIVER = "x11";
+// SDL 2.26's drivers that make windows in memory only.
+constexpr const char* DRIVERS_SHOWING_NOTHING[] = {"dummy", "evdev", "offscreen"};
+// libwayland's socket when WAYLAND_DISPLAY is not set.
+constexpr const char* DEFAULT_WAYLAND_DISPLAY = "wayland-0";
 
 // An OpenGL ES 2 renderer loads less of Mesa than a desktop OpenGL one.
 constexpr const char* ANY_TEXTURE_FRAMEBUFFER = "1";
@@ -56,6 +61,20 @@ bool video_driver_is_wayland(const char* name) {
 
 bool video_driver_is_x11(const char* name) {
     return strcasecmp(name, X11_DRIVER) == 0;
+}
+
+bool video_driver_shows_nothing(const char* name) {
+    for (const char* invisible : DRIVERS_SHOWING_NOTHING) {
+        if (strcasecmp(name, invisible) == 0) return true;
+    }
+    return false;
+}
+
+bool wayland_socket_path_fits(const char* runtime_dir, const char* wayland_display) {
+    const char* name = is_set(wayland_display) ? wayland_display : DEFAULT_WAYLAND_DISPLAY;
+    std::size_t length = std::strlen(name);
+    if (name[0] != '/') length += (runtime_dir != nullptr ? std::strlen(runtime_dir) : 0) + 1;
+    return length < sizeof(sockaddr_un{}.sun_path);
 }
 
 const char* const* window_framebuffer_choices(const char* driver) {

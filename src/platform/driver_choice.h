@@ -42,6 +42,17 @@ bool video_driver_is_wayland(const char* name);
 // Whether `name` is SDL's x11 driver: on a Wayland desktop that means Xwayland.
 bool video_driver_is_x11(const char* name);
 
+// Whether `name` is one of SDL's video drivers that show nothing to anyone:
+// dummy (and its evdev variant) and offscreen. A toy on one would run for
+// ever with a window nobody can see or type ??? into.
+bool video_driver_shows_nothing(const char* name);
+
+// Whether the socket a Wayland client connects to for `wayland_display`
+// (WAYLAND_DISPLAY: a name in `runtime_dir`, XDG_RUNTIME_DIR, or an absolute
+// path; "wayland-0" when null or empty) fits in a socket address, 108 bytes
+// with its ending zero. libwayland refuses a longer one in words of its own.
+bool wayland_socket_path_fits(const char* runtime_dir, const char* wayland_display);
+
 // Values of SDL_HINT_FRAMEBUFFER_ACCELERATION: the driver's own framebuffer,
 // and a texture of the OpenGL ES 2 renderer, whose window needs a GL context
 // of that kind from the start.

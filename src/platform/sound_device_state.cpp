@@ -6,9 +6,10 @@ namespace {
 // The driver that posts no SDL_AUDIODEVICEREMOVED (SDL 2.26).
 constexpr const char* SILENT_WHEN_LOST_DRIVER = "pipewire";
 
-SoundStep try_open(SoundDevice& device, SoundAction how, int64_t now_us) {
+SoundStep try_open(SoundDevice& device, SoundAction how, int64_t now_us, int64_t keep_from_us) {
     device.phase = SoundPhase::TRYING;
     device.last_sound_us = now_us;
+    device.keep_switches_from_us = keep_from_us;
     return {how, SoundNews::NONE};
 }
 
@@ -37,7 +38,7 @@ void sound_device_reset(SoundDevice& device) {
 }
 
 SoundStep sound_device_started(SoundDevice& device, int64_t now_us) {
-    return try_open(device, SoundAction::START_AND_OPEN, now_us);
+    return try_open(device, SoundAction::START_AND_OPEN, now_us, now_us);
 }
 
 SoundStep sound_device_key(SoundDevice& device, int64_t now_us) {
@@ -45,9 +46,9 @@ SoundStep sound_device_key(SoundDevice& device, int64_t now_us) {
     switch (device.phase) {
         case SoundPhase::NO_DRIVER:
             if (device.tried && now_us - device.tried_at_us < RETRY_INTERVAL_US) break;
-            return try_open(device, SoundAction::START_AND_OPEN, now_us);
+            return try_open(device, SoundAction::START_AND_OPEN, now_us, now_us);
         case SoundPhase::CLOSED:
-            return try_open(device, SoundAction::OPEN, now_us);
+            return try_open(device, SoundAction::OPEN, now_us, now_us);
         case SoundPhase::CLOSING:
             device.phase = SoundPhase::OPEN;  // the new sound keeps it open
             break;
@@ -71,6 +72,7 @@ SoundStep sound_device_tried(SoundDevice& device, bool opened, bool watch_callba
     device.watch_callbacks = watch_callbacks;
     device.tried = false;
     device.last_callback_us = now_us;
+    device.silence_seen = false;
     const bool back = device.silence_said;
     device.silence_said = false;
     return {SoundAction::NONE, back ? SoundNews::BACK : SoundNews::NONE};
@@ -86,9 +88,11 @@ SoundStep sound_device_close_tried(SoundDevice& device, bool closed, int64_t now
     }
     device.phase = SoundPhase::CLOSED;
     // A key pressed while the device closed did not wake the sound thread:
-    // the sound it asks for opens the device again.
+    // the sound it asks for opens the device again. Every switch still in
+    // the ring was made after the device was found silent: all of them are
+    // that sound's.
     if (now_us - device.last_sound_us < SILENCE_BEFORE_CLOSING_US) {
-        return try_open(device, SoundAction::OPEN, device.last_sound_us);
+        return try_open(device, SoundAction::OPEN, device.last_sound_us, INT64_MIN);
     }
     return {SoundAction::NONE, SoundNews::NONE};
 }
@@ -103,7 +107,14 @@ SoundStep sound_device_time(SoundDevice& device, int64_t now_us, int64_t last_so
     if (!open_or_closing(device)) return {SoundAction::NONE, SoundNews::NONE};
     if (last_sound_us > device.last_sound_us) device.last_sound_us = last_sound_us;
     if (last_callback_us > device.last_callback_us) device.last_callback_us = last_callback_us;
-    if (callbacks_stopped(device, now_us)) return give_up(device, SoundNews::LOST_NO_CALLBACK);
+    if (!callbacks_stopped(device, now_us)) {
+        device.silence_seen = false;
+    } else if (!device.silence_seen) {
+        device.silence_seen = true;
+        device.silence_seen_at_us = now_us;
+    } else if (now_us - device.silence_seen_at_us >= SILENCE_CONFIRMED_AFTER_US) {
+        return give_up(device, SoundNews::LOST_NO_CALLBACK);
+    }
     const bool silent_long = now_us - device.last_sound_us >= SILENCE_BEFORE_CLOSING_US;
     if (!silent_long) {
         device.phase = SoundPhase::OPEN;
@@ -122,7 +133,9 @@ int64_t sound_device_wake_at_us(const SoundDevice& device) {
                              ? device.close_retry_at_us
                              : device.last_sound_us + SILENCE_BEFORE_CLOSING_US;
     if (device.watch_callbacks) {
-        const int64_t lost_at_us = device.last_callback_us + CALLBACK_SILENCE_MEANS_LOST_US;
+        const int64_t lost_at_us = device.silence_seen
+                                       ? device.silence_seen_at_us + SILENCE_CONFIRMED_AFTER_US
+                                       : device.last_callback_us + CALLBACK_SILENCE_MEANS_LOST_US;
         if (lost_at_us < wake_at_us) wake_at_us = lost_at_us;
     }
     return wake_at_us;

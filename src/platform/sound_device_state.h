@@ -22,6 +22,12 @@ inline constexpr int64_t CLOSING_RETRY_US = 100000;
 // between the first two callbacks after an open.
 inline constexpr int64_t CALLBACK_SILENCE_MEANS_LOST_US = 2500000;
 
+// A stopped process (SIGSTOP, then SIGCONT) finds its callbacks silent for
+// as long as the stop lasted, though its device is still there: they come
+// again within a few buffers of the continue. So a silence is taken for a
+// loss only when the sound thread, awake, still finds it this much later.
+inline constexpr int64_t SILENCE_CONFIRMED_AFTER_US = 250000;
+
 // While nothing answers, a key tries the sound again at most this often, so
 // that a missing server costs nothing.
 inline constexpr int64_t RETRY_INTERVAL_US = 2000000;
@@ -73,6 +79,11 @@ struct SoundDevice {
     int64_t last_sound_us;     // the latest key or switch
     int64_t last_callback_us;  // or the open
     int64_t close_retry_at_us;
+    bool silence_seen;  // the callbacks seemed to have stopped, at silence_seen_at_us
+    int64_t silence_seen_at_us;
+    // For START_AND_OPEN and OPEN: the switches made before this are stale
+    // and dropped first (made while no device could play them).
+    int64_t keep_switches_from_us;
 };
 
 void sound_device_reset(SoundDevice& device);

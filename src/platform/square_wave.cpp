@@ -117,6 +117,22 @@ int64_t square_wave_sample_at(const SquareWave& wave, int64_t switch_us) {
     return wave.anchor_sample + floor_div((switch_us - wave.anchor_us) * SAMPLES_PER_MS, US_PER_MS);
 }
 
+void square_wave_keep_up(SquareWave& wave, int64_t now_us) {
+    if (!wave.anchored || square_wave_silent(wave)) return;
+    const int64_t lag =
+        square_wave_sample_at(wave, now_us) - wave.position - SWITCH_LATENCY_SAMPLES;
+    if (lag <= LONGEST_LAG_SAMPLES) return;
+    wave.anchor_sample -= lag;
+    for (std::size_t i = 0; i < wave.queue_count; ++i) {
+        int64_t& sample = wave.queue[(wave.queue_first + i) % SQUARE_WAVE_QUEUE_CAPACITY].sample;
+        sample = sample - lag > wave.position ? sample - lag : wave.position;
+    }
+    if (wave.change_pending) {
+        wave.change_at =
+            wave.change_at - lag > wave.position ? wave.change_at - lag : wave.position;
+    }
+}
+
 bool square_wave_switch(SquareWave& wave, int64_t switch_us, bool sounding, uint16_t divisor,
                         int64_t now_us) {
     if (wave.queue_count == SQUARE_WAVE_QUEUE_CAPACITY) return false;
@@ -147,7 +163,8 @@ int64_t square_wave_ready_us(const SquareWave& wave, int32_t frames) {
     // beyond it must be known.
     const int64_t needed_sample = wave.position + frames + JOIN_SAMPLES;
     return wave.anchor_us +
-           ceil_div((needed_sample - wave.anchor_sample) * US_PER_MS, SAMPLES_PER_MS);
+           ceil_div((needed_sample - wave.anchor_sample) * US_PER_MS, SAMPLES_PER_MS) +
+           SWITCH_HANDED_OVER_LATE_US;
 }
 
 void square_wave_render(SquareWave& wave, int16_t* samples, int32_t frames) {

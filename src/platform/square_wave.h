@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/platform_face.h"
+#include "platform/switch_timing.h"
 
 // The PC speaker as a stream of samples: turns timestamped switches of the
 // speaker into a band-limited square wave of 16-bit samples at 48000 Hz.
@@ -34,9 +35,20 @@ inline constexpr int32_t HALF_FADE_SAMPLES = FADE_SAMPLES / 2;
 // other: the sound goes straight on with the new divisor, without a fade.
 inline constexpr int32_t JOIN_SAMPLES = 48;
 
+// Switches are handed over up to this long after the time they carry (a
+// wait that ended a little late counts as on time: switch_timing.h).
+inline constexpr int64_t SWITCH_HANDED_OVER_LATE_US = int64_t{SWITCH_HANDED_ON_LATE_MS} * 1000;
+
 // From a switch to its sample: a whole request, the look-ahead that joining
-// needs, and room for a request that comes a few milliseconds late.
-inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 720;  // 15 ms
+// needs, the time a switch may come after the time it carries, and room for
+// a request that comes a few milliseconds early.
+inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 912;  // 19 ms
+
+// A stream that falls further behind its switches than this (its callbacks
+// stopped with the whole process, SIGSTOP, and came again after SIGCONT)
+// drops the time it missed instead of playing it late: the note that was
+// sounding would last as long as the stop, and every later one come as late.
+inline constexpr int64_t LONGEST_LAG_SAMPLES = 9600;  // 200 ms
 
 // The wave is the sum of its odd harmonics up to this frequency, below the
 // Nyquist frequency of 24000 Hz, so nothing folds back as aliasing. A divisor
@@ -94,8 +106,15 @@ bool square_wave_switch(SquareWave& wave, int64_t switch_us, bool sounding, uint
 // Nothing sounding, fading or waiting to be rendered.
 bool square_wave_silent(const SquareWave& wave);
 
+// Called at every request, before the switches are handed over, at
+// `now_us`: a stream more than LONGEST_LAG_SAMPLES behind is brought back to
+// one latency behind, the time in between counted as gone. Switches already
+// placed in the time dropped are heard at once, in order.
+void square_wave_keep_up(SquareWave& wave, int64_t now_us);
+
 // The time from which the next `frames` samples can be rendered knowing every
-// switch that can still affect them (those made up to then are handed over).
+// switch that can still affect them (those made up to then are handed over,
+// SWITCH_HANDED_OVER_LATE_US after the time they carry at the latest).
 // While silent, any time will do: the smallest int64_t.
 int64_t square_wave_ready_us(const SquareWave& wave, int32_t frames);
 

@@ -21,6 +21,10 @@ void switch_timing_reset(SwitchTiming& timing) {
 
 ReleasedSwitches switch_timing_switched(SwitchTiming& timing, bool sounding, uint16_t divisor,
                                         int32_t now_ms) {
+    // A switch made while a late wait's target is held counts from there;
+    // the hold itself ends with a reading.
+    if (timing.holding) now_ms = timing.held_ms;
+    if (now_ms < timing.told_ms) now_ms = timing.told_ms;
     ReleasedSwitches released{};
     place_waiting_on(timing, released, now_ms);
     if (sounding) {
@@ -40,4 +44,21 @@ ReleasedSwitches switch_timing_clock_read(SwitchTiming& timing, int32_t reading_
     timing.has_reading = true;
     timing.last_reading_ms = reading_ms;
     return released;
+}
+
+void switch_timing_wait_ended(SwitchTiming& timing, int32_t target_ms, int32_t now_ms) {
+    const int32_t late_ms = now_ms - target_ms;
+    timing.holding = late_ms > 0 && late_ms <= LATE_WAKE_FORGIVEN_MS;
+    timing.held_ms = target_ms > timing.told_ms ? target_ms : timing.told_ms;
+}
+
+int32_t switch_timing_now(SwitchTiming& timing, int32_t now_ms) {
+    const bool held =
+        timing.holding && (timing.on_waiting || now_ms - timing.held_ms <= LATE_WAKE_FORGIVEN_MS);
+    // The switch on's reading is the last one held.
+    timing.holding = held && !timing.on_waiting;
+    int32_t told_ms = held ? timing.held_ms : now_ms;
+    if (told_ms < timing.told_ms) told_ms = timing.told_ms;
+    timing.told_ms = told_ms;
+    return told_ms;
 }

@@ -16,6 +16,20 @@
 // Pure: the face tells it of every switch and every reading of the clock, and
 // hands on the switches it releases, each with its millisecond.
 
+// A wait that the face ends late (the program's thread woken late on a
+// busy machine) would make the tone it timed longer by as much: the reading
+// that ends the wait lands in a later millisecond. Up to this many
+// milliseconds late, the readings right after such a wait tell its target
+// instead, until the clock has moved on further, and always the reading that
+// places the next note's switch on, so that the two notes stay joined: the
+// program goes on as if woken on time, and its next wait, until an absolute
+// time, catches up. The switches it makes meanwhile come up to
+// SWITCH_HANDED_ON_LATE_MS after the millisecond they carry (the last
+// reading held may come just before the end of the forgiven milliseconds,
+// the switch on's reading a moment after it).
+inline constexpr int32_t LATE_WAKE_FORGIVEN_MS = 2;
+inline constexpr int32_t SWITCH_HANDED_ON_LATE_MS = LATE_WAKE_FORGIVEN_MS + 2;
+
 struct TimedSwitch {
     int32_t at_ms;
     bool sounding;
@@ -27,6 +41,9 @@ struct SwitchTiming {
     uint16_t on_divisor;
     bool has_reading;  // a reading since the last switch on was placed
     int32_t last_reading_ms;
+    bool holding;  // a wait ended late: the clock is told as held_ms
+    int32_t held_ms;
+    int32_t told_ms;  // the latest reading told, which the clock never goes below
 };
 
 // Up to two switches to hand on now, oldest first.
@@ -38,9 +55,17 @@ struct ReleasedSwitches {
 void switch_timing_reset(SwitchTiming& timing);
 
 // The speaker was switched, with the clock at `now_ms` (read by the face, not
-// by the program).
+// by the program; while a late wait's target is held, that counts instead).
 ReleasedSwitches switch_timing_switched(SwitchTiming& timing, bool sounding, uint16_t divisor,
                                         int32_t now_ms);
 
 // The program read the clock and was told `reading_ms`.
 ReleasedSwitches switch_timing_clock_read(SwitchTiming& timing, int32_t reading_ms);
+
+// A wait of the program until `target_ms` ended with the clock at `now_ms`.
+void switch_timing_wait_ended(SwitchTiming& timing, int32_t target_ms, int32_t now_ms);
+
+// The clock to tell the program when it is `now_ms`: the target of a wait that ended late, while
+// the clock is within LATE_WAKE_FORGIVEN_MS of it or a switch on waits for this reading; never less
+// than a reading told before.
+int32_t switch_timing_now(SwitchTiming& timing, int32_t now_ms);

@@ -45,11 +45,32 @@ SHORTCUTS=(chord:alt+Tab chord:super+Page_Down chord:ctrl+alt+Right chord:super+
 first_page_shown() { [ "$(tail -n 2 "$1" | head -n 1)" = "$PROMPT" ]; }
 first_page_not_shown() { ! first_page_shown "$1"; }
 
-# The other window: one that Escape does not end.
+# The other window: one that Escape does not end. Once it has the focus,
+# OTHER_WINDOW is mutter's name of it.
 start_other_window() {
     OTHER_BEFORE=$(gn_newest_window)
     "${WL_SESSION_ENV[@]}" weston-flower </dev/null >"$T/other.out" 2>&1 &
     e2e_track $!
+}
+other_window_focused() {
+    gn_focuses_a_new_window "$OTHER_BEFORE" && OTHER_WINDOW=$(gn_focused_window)
+}
+
+# What mutter said last of its windows and their focus, on standard error.
+show_mutter_focus() {
+    grep -E "WINDOW_STATE: Window .* does focus on map|FOCUS: " "$GN_LOG" | tail -n 40 |
+        sed 's/^/mutter: /' >&2
+}
+
+# What each thread of the toy waits in, on standard error.
+show_toy_threads() {
+    local process task
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/exe" 2>/dev/null)" = "$TOY" ] || continue
+        for task in "$process"/task/*; do
+            echo "toy thread ${task##*/} $(cat "$task/comm" "$task/wchan" 2>/dev/null | paste -sd' ')" >&2
+        done
+    done
 }
 
 # start_toy output-file [variable=value...]: the toy with its standard input
@@ -66,14 +87,27 @@ start_toy() {
     e2e_wait_for 20 gn_focuses_a_new_window "$before" || {
         e2e_fail "the toy's window did not get the focus"
         sed 's/^/toy: /' "$out.err" >&2
+        show_mutter_focus
+        show_toy_threads
         e2e_finish
     }
 }
 
-# check_escaped what output-file: the keyboard went elsewhere; ends the toy.
+# check_escaped what output-file: after a shortcut that would take the
+# keyboard to the other window, mutter gives that window the focus (on a
+# busy machine, not at once) and ??? typed then does not reach the toy; ends
+# the toy.
+other_focused() { [ "$(gn_focused_window)" = "$OTHER_WINDOW" ]; }
 check_escaped() {
+    if e2e_wait_for 10 other_focused; then
+        e2e_pass "$1: the other window gets the focus"
+    else
+        e2e_fail "$1: the other window ($OTHER_WINDOW) gets the focus"
+        show_mutter_focus
+    fi
+    wl_keys text:???
     sleep 1
-    e2e_check "$1" first_page_not_shown "$2"
+    e2e_check "$1: ??? does not reach the toy" first_page_not_shown "$2"
     kill -TERM "$E2E_PID"
     e2e_wait_exit "$E2E_PID" 10 >/dev/null
     exec 7>&-
@@ -89,10 +123,10 @@ check_held() {
 # ---- mutter ----
 gn_start mutter xwayland
 start_other_window
-e2e_wait_for 20 gn_focuses_a_new_window "$OTHER_BEFORE" || { echo "no other window" >&2 && exit 1; }
+e2e_wait_for 20 other_window_focused || { echo "no other window" >&2 && exit 1; }
 
 start_toy "$T/x11.out" SDL_VIDEODRIVER=x11
-wl_keys sleep:500 chord:alt+Tab sleep:500 text:???
+wl_keys sleep:500 chord:alt+Tab
 check_escaped "mutter: through Xwayland, Alt+Tab takes the keyboard from the toy" "$T/x11.out"
 
 start_toy "$T/mutter.out"
@@ -104,12 +138,14 @@ wl_stop_compositor
 # ---- GNOME Shell ----
 gn_start gnome-shell no-xwayland
 start_other_window
-gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+if ! gn_leave_overview_for "$OTHER_BEFORE" || ! other_window_focused; then
+    echo "GNOME Shell stays in its overview" >&2 && exit 1
+fi
 
 # The question comes up once the toy asks; nothing outside can see it, so
 # the answer waits a generous moment.
 start_toy "$T/denied.out"
-wl_keys sleep:2000 key:Escape sleep:500 chord:alt+Tab sleep:500 text:???
+wl_keys sleep:2000 key:Escape sleep:500 chord:alt+Tab
 check_escaped "GNOME Shell: Escape at the question denies the toy the shortcuts" "$T/denied.out"
 
 start_toy "$T/allowed.out"
@@ -129,7 +165,7 @@ GN_MONITORS=("${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}" 1280x1024)
 # window fullscreen on its own monitor.
 gn_start mutter xwayland
 start_other_window
-e2e_wait_for 20 gn_focuses_a_new_window "$OTHER_BEFORE" || { echo "no other window" >&2 && exit 1; }
+e2e_wait_for 20 other_window_focused || { echo "no other window" >&2 && exit 1; }
 start_toy "$T/x11-monitors.out" SDL_VIDEODRIVER=x11
 # mutter lays its virtual monitors out side by side in an order of its own.
 covers_both() {
@@ -150,7 +186,9 @@ wl_stop_compositor
 gn_install_menu_entry
 gn_start gnome-shell no-xwayland
 start_other_window
-gn_leave_overview_for "$OTHER_BEFORE" || { echo "GNOME Shell stays in its overview" >&2 && exit 1; }
+if ! gn_leave_overview_for "$OTHER_BEFORE" || ! other_window_focused; then
+    echo "GNOME Shell stays in its overview" >&2 && exit 1
+fi
 
 wl_in_session "$CHECK" >"$T/check-defaults.txt"
 status=$?

@@ -18,6 +18,7 @@
 set -uo pipefail
 
 E2E_PIDS=()
+E2E_PID_STARTS=()
 E2E_REMOVED_AT_EXIT=()
 E2E_SCREEN_WIDTH=1024
 E2E_SCREEN_HEIGHT=768
@@ -45,12 +46,21 @@ e2e_init() {
 }
 
 e2e_cleanup() {
-    local pid
-    for pid in "${E2E_PIDS[@]}"; do
+    local i pid
+    local ours=()
+    # Only the processes that still are the ones tracked: pids come round
+    # again soon (32768 of them, and a run of the suite starts many more
+    # processes), and another test's process must not be ended by this one.
+    for i in "${!E2E_PIDS[@]}"; do
+        pid=${E2E_PIDS[$i]}
+        [ -n "${E2E_PID_STARTS[$i]}" ] &&
+            [ "$(e2e_start_time "$pid")" = "${E2E_PID_STARTS[$i]}" ] && ours+=("$pid")
+    done
+    for pid in "${ours[@]}"; do
         kill -CONT "$pid" 2>/dev/null
         kill -TERM "$pid" 2>/dev/null
     done
-    for pid in "${E2E_PIDS[@]}"; do
+    for pid in "${ours[@]}"; do
         # Give each a moment, then make sure.
         for _ in 1 2 3 4 5 6 7 8 9 10; do
             kill -0 "$pid" 2>/dev/null || break
@@ -63,8 +73,19 @@ e2e_cleanup() {
     [ "${#E2E_REMOVED_AT_EXIT[@]}" -eq 0 ] || rm -rf "${E2E_REMOVED_AT_EXIT[@]}"
 }
 
-# Keeps `pid` to be ended at exit.
-e2e_track() { E2E_PIDS+=("$1"); }
+# Keeps `pid` to be ended at exit, with the moment it started (in clock
+# ticks since boot; empty when it has gone already).
+e2e_track() {
+    E2E_PIDS+=("$1")
+    E2E_PID_STARTS+=("$(e2e_start_time "$1")")
+}
+e2e_start_time() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    read -r -a stat <<<"$stat"
+    echo "${stat[19]}"
+}
 
 # Removes a folder outside $E2E_TMP at exit, after the processes have ended.
 e2e_remove_at_exit() { E2E_REMOVED_AT_EXIT+=("$1"); }

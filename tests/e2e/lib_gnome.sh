@@ -98,20 +98,28 @@ gn_newest_window() {
     sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$GN_LOG" | tail -n 1
 }
 
-# gn_windows_shown_since name: how many windows mutter mapped after the named
-# one (empty: since it started).
-gn_windows_shown_since() {
+# The window mutter focused last.
+gn_focused_window() { sed -n 's/.*FOCUS: \* Focus --> //p' "$GN_LOG" | tail -n 1; }
+
+# gn_windows_mapped_since name: the windows mutter mapped after the named one
+# (empty: since it started), one a line.
+gn_windows_mapped_since() {
     sed -n 's/.*WINDOW_STATE: Window \(.*\) does focus on map.*/\1/p' "$GN_LOG" |
-        awk -v after="$1" '$0 == after { seen = 1; next } after == "" || seen' | sort -u | wc -l
+        awk -v after="$1" '$0 == after { seen = 1; next } (after == "" || seen) && !shown[$0]++'
 }
 
-# gn_focuses_a_new_window name: true once a window mapped after the named
-# one (empty: none) has the focus.
+# gn_windows_shown_since name: how many windows mutter mapped after the named
+# one (empty: since it started).
+gn_windows_shown_since() { gn_windows_mapped_since "$1" | wc -l; }
+
+# gn_focuses_a_new_window name: true once one of the windows mapped after
+# the named one (empty: none) has the focus. Not necessarily the last one
+# mapped: the toy's windows on two monitors map within milliseconds in either
+# order, each "does focus on map", and the focus may stay with the first.
 gn_focuses_a_new_window() {
-    local newest
-    newest=$(gn_newest_window)
-    [ -n "$newest" ] && [ "$newest" != "$1" ] &&
-        [ "$(sed -n 's/.*FOCUS: \* Focus --> //p' "$GN_LOG" | tail -n 1)" = "$newest" ]
+    local focused
+    focused=$(gn_focused_window)
+    [ -n "$focused" ] && gn_windows_mapped_since "$1" | grep -qxF -- "$focused"
 }
 
 # gn_leave_overview_for name: GNOME Shell starts in its overview, where a new

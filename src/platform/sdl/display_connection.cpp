@@ -33,6 +33,7 @@ std::atomic<bool> ending{false};
         for (;;) pause();
     }
     sdl_report("no window", display_loss_reason(kind, error));
+    error_pipe_finish();  // _exit runs no exit handlers
     terminal_restore();
     // Not exit(): its handlers would play the last sound out and shut SDL
     // down, which waits for answers from the dead display. The sound stops

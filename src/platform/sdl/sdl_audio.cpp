@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <semaphore>
 
 #include "platform/sdl/sdl_audio_stream.h"
 #include "platform/sdl/sdl_clock.h"
@@ -33,18 +33,26 @@ namespace {
 // At the end of the run, the longest wait for the window's thread to let go
 // of SDL's state.
 constexpr auto LONGEST_WAIT_FOR_SDL = std::chrono::milliseconds(500);
+// At the end of the run, the longest wait for the sound thread: the play-out,
+// then that wait for SDL's state, then the device's close.
+constexpr auto LONGEST_WAIT_FOR_SOUND = std::chrono::milliseconds(2000);
 
 struct Keeper {
     // An SDL thread, so that SDL frees what it keeps for the thread (its
     // error text) when the thread ends.
     SDL_Thread* thread;
-    std::mutex lock;
-    std::condition_variable woken;
-    bool key_waiting;  // a key press the thread has not yet been told of
-    int64_t key_us;
-    bool removed;  // the driver said the open device went away
-    bool stop_wanted;
-    // The thread's own, unlocked:
+    // Released once for any number of wakes asked for while one is pending;
+    // a wake asked for between a timed-out wait and the clearing of
+    // wake_pending may leave it released twice, for a wake that finds
+    // nothing to do.
+    std::counting_semaphore<> woken{0};
+    std::atomic<bool> wake_pending;
+    std::binary_semaphore ended{0};
+    std::atomic<bool> key_waiting;  // a key press the thread has not yet been told of
+    std::atomic<int64_t> key_us;
+    std::atomic<bool> removed;  // the driver said the open device went away
+    std::atomic<bool> stop_wanted;
+    // The thread's own:
     SDL_AudioDeviceID device;  // 0 while closed
     SoundDevice state;
     char why[256];    // why the latest try failed
@@ -57,6 +65,11 @@ std::atomic<bool> may_sound{false};
 std::atomic<int64_t> last_sound_us{0};  // the latest switch or key press
 std::atomic<bool> device_open{false};   // keys need not wake the thread
 std::atomic<SDL_AudioDeviceID> watched_device{0};
+
+// From any thread; never waits.
+void wake_keeper() {
+    if (!keeper.wake_pending.exchange(true)) keeper.woken.release();
+}
 
 void say(SoundNews news) {
     char line[sizeof keeper.why + sizeof keeper.driver + 64];
@@ -121,18 +134,16 @@ bool close_if_silent() {
     return closed;
 }
 
-// Does what `step` asks, with the keeper's lock let go meanwhile, and returns
-// the step that follows from it.
-SoundStep carry_out(SoundStep step, std::unique_lock<std::mutex>& held) {
+// Does what `step` asks and returns the step that follows from it.
+SoundStep carry_out(SoundStep step) {
     say(step.news);
-    held.unlock();
     SoundStep next{SoundAction::NONE, SoundNews::NONE};
     switch (step.action) {
         case SoundAction::NONE:
             break;
         case SoundAction::START_AND_OPEN:
         case SoundAction::OPEN: {
-            audio_stream_drop_switches_made_before(keeper.state.last_sound_us);
+            audio_stream_drop_switches_made_before(keeper.state.keep_switches_from_us);
             const bool opened = try_sound(step.action == SoundAction::START_AND_OPEN);
             next =
                 sound_device_tried(keeper.state, opened,
@@ -150,20 +161,15 @@ SoundStep carry_out(SoundStep step, std::unique_lock<std::mutex>& held) {
             break;
     }
     device_open.store(sound_device_is_open(keeper.state), std::memory_order_release);
-    held.lock();
     return next;
 }
 
 // The next thing to do: a key, a lost device or the time; NONE after a wait.
-SoundStep next_step(std::unique_lock<std::mutex>& held) {
-    if (keeper.key_waiting) {
-        keeper.key_waiting = false;
-        return sound_device_key(keeper.state, keeper.key_us);
+SoundStep next_step() {
+    if (keeper.key_waiting.exchange(false)) {
+        return sound_device_key(keeper.state, keeper.key_us.load());
     }
-    if (keeper.removed) {
-        keeper.removed = false;
-        return sound_device_removed(keeper.state);
-    }
+    if (keeper.removed.exchange(false)) return sound_device_removed(keeper.state);
     const int64_t now_us = monotonic_us();
     const SoundStep step =
         sound_device_time(keeper.state, now_us, last_sound_us.load(std::memory_order_acquire),
@@ -171,15 +177,30 @@ SoundStep next_step(std::unique_lock<std::mutex>& held) {
     if (step.action != SoundAction::NONE || step.news != SoundNews::NONE) return step;
     const int64_t wake_at_us = sound_device_wake_at_us(keeper.state);
     if (wake_at_us == SOUND_NO_WAKE_US) {
-        keeper.woken.wait(held);
+        keeper.woken.acquire();
     } else if (wake_at_us > now_us) {
-        keeper.woken.wait_for(held, std::chrono::microseconds(wake_at_us - now_us));
+        (void)keeper.woken.try_acquire_for(std::chrono::microseconds(wake_at_us - now_us));
     }
+    // Whatever is asked after this wakes the thread again.
+    keeper.wake_pending.store(false);
     return step;
 }
 
+void close_for_good() {
+    if (keeper.device != 0) audio_stream_play_out();
+    // A program that exits from inside a change of SDL's state (Xlib exits
+    // when the display's connection breaks) never lets go of the lock; the
+    // process ends all the same.
+    std::unique_lock<std::timed_mutex> alone(sdl_setup_lock(), std::defer_lock);
+    if (!alone.try_lock_for(LONGEST_WAIT_FOR_SDL)) return;
+    watched_device.store(0, std::memory_order_release);
+    if (keeper.device != 0) SDL_CloseAudioDevice(keeper.device);
+    keeper.device = 0;
+    device_open.store(false, std::memory_order_release);
+    SDL_AudioQuit();
+}
+
 int keep_device(void*) {
-    std::unique_lock<std::mutex> held(keeper.lock);
     // SDL starts the driver on this thread; with no sound server that takes
     // its retries here, not in the program's start. The play run begins: be
     // ready for the first key.
@@ -187,23 +208,13 @@ int keep_device(void*) {
     for (;;) {
         // What one step leads to is done too, so that a try's news is told.
         while (step.action != SoundAction::NONE || step.news != SoundNews::NONE) {
-            step = carry_out(step, held);
+            step = carry_out(step);
         }
-        if (keeper.stop_wanted) break;
-        step = next_step(held);
+        if (keeper.stop_wanted.load()) break;
+        step = next_step();
     }
-    held.unlock();
-    if (keeper.device != 0) audio_stream_play_out();
-    // A program that exits from inside a change of SDL's state (Xlib exits
-    // when the display's connection breaks) never lets go of the lock; the
-    // process ends all the same.
-    std::unique_lock<std::timed_mutex> alone(sdl_setup_lock(), std::defer_lock);
-    if (!alone.try_lock_for(LONGEST_WAIT_FOR_SDL)) return 0;
-    watched_device.store(0, std::memory_order_release);
-    if (keeper.device != 0) SDL_CloseAudioDevice(keeper.device);
-    keeper.device = 0;
-    device_open.store(false, std::memory_order_release);
-    SDL_AudioQuit();
+    close_for_good();
+    keeper.ended.release();
     return 0;
 }
 
@@ -213,11 +224,8 @@ int watch_for_removal(void*, SDL_Event* event) {
     if (event->type != SDL_AUDIODEVICEREMOVED || event->adevice.iscapture != 0) return 0;
     const SDL_AudioDeviceID watched = watched_device.load(std::memory_order_acquire);
     if (watched == 0 || event->adevice.which != watched) return 0;
-    {
-        const std::lock_guard<std::mutex> held(keeper.lock);
-        keeper.removed = true;
-    }
-    keeper.woken.notify_one();
+    keeper.removed.store(true);
+    wake_keeper();
     return 0;
 }
 }  // namespace
@@ -225,9 +233,13 @@ int watch_for_removal(void*, SDL_Event* event) {
 void sdl_audio_start() {
     if (keeper.thread != nullptr) return;
     audio_stream_reset();
-    keeper.key_waiting = false;
-    keeper.removed = false;
-    keeper.stop_wanted = false;
+    keeper.key_waiting.store(false);
+    keeper.removed.store(false);
+    keeper.stop_wanted.store(false);
+    keeper.wake_pending.store(false);
+    while (keeper.woken.try_acquire()) {
+    }
+    (void)keeper.ended.try_acquire();
     keeper.device = 0;
     keeper.driver[0] = '\0';
     sound_device_reset(keeper.state);
@@ -249,12 +261,9 @@ void sdl_audio_key_pressed() {
     // A device that is closed, missing or lost is opened or tried again: a
     // sound server may have come up since.
     if (device_open.load(std::memory_order_acquire)) return;
-    {
-        const std::lock_guard<std::mutex> held(keeper.lock);
-        keeper.key_waiting = true;
-        keeper.key_us = now_us;
-    }
-    keeper.woken.notify_one();
+    keeper.key_us.store(now_us);
+    keeper.key_waiting.store(true);
+    wake_keeper();
 }
 
 void sdl_audio_speaker_switched(int64_t at_us, bool sounding, uint16_t divisor) {
@@ -263,15 +272,19 @@ void sdl_audio_speaker_switched(int64_t at_us, bool sounding, uint16_t divisor) 
     last_sound_us.store(monotonic_us(), std::memory_order_release);
 }
 
-void sdl_audio_stop() {
-    if (keeper.thread == nullptr) return;
-    {
-        const std::lock_guard<std::mutex> held(keeper.lock);
-        keeper.stop_wanted = true;
+bool sdl_audio_stop() {
+    if (keeper.thread == nullptr) return true;
+    may_sound.store(false, std::memory_order_release);
+    keeper.stop_wanted.store(true);
+    wake_keeper();
+    // A thread stuck in a sound server's start is left to the process's end.
+    const bool ended = keeper.ended.try_acquire_for(LONGEST_WAIT_FOR_SOUND);
+    if (ended) {
+        SDL_WaitThread(keeper.thread, nullptr);
+    } else {
+        SDL_DetachThread(keeper.thread);
     }
-    keeper.woken.notify_one();
-    SDL_WaitThread(keeper.thread, nullptr);
     SDL_DelEventWatch(watch_for_removal, nullptr);
     keeper.thread = nullptr;
-    may_sound.store(false, std::memory_order_release);
+    return ended;
 }

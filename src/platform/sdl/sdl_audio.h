@@ -21,5 +21,7 @@ void sdl_audio_key_pressed();
 void sdl_audio_speaker_switched(int64_t at_us, bool sounding, uint16_t divisor);
 
 // Lets the last sound play out (half a second at most), closes the device
-// and ends the thread.
-void sdl_audio_stop();
+// and ends the thread; false when the thread did not end within two seconds
+// (stuck in a sound server that does not answer), which is then left to the
+// end of the process, SDL's audio with it.
+bool sdl_audio_stop();

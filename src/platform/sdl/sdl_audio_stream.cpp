@@ -78,6 +78,7 @@ void fill_audio(void*, Uint8* stream, int length_bytes) {
     const bool taking = !closing.load(std::memory_order_acquire);
     int64_t now_us = monotonic_us();
     last_callback_us.store(now_us, std::memory_order_release);
+    square_wave_keep_up(wave, now_us);
     if (taking) hand_over_switches(now_us);
     const int64_t ready_us = square_wave_ready_us(wave, frames);
     if (taking && ready_us > now_us) {

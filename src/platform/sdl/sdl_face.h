@@ -27,11 +27,49 @@ std::timed_mutex& sdl_setup_lock();
 // program's own output, on standard output, stays as it is.
 void sdl_report(const char* what, const char* why);
 
+// ---- The process's descriptors (descriptors.cpp) ----
+
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
+// no connection (to the X server, the sound server) lands on one of them and
+// gets the help or a library's complaint written into it.
+void descriptors_open_standard();
+
+// Makes descriptor 2 a non-blocking pipe of the toy's own, which a thread
+// empties into the standard error the toy was started with, passing on only
+// the toy's own lines (error_lines.h): no write to standard error ever
+// waits. The sanitizers' reports go straight to the real standard error. At
+// the process's end error_pipe_finish runs by itself.
+void error_pipe_start();
+
+// Starts the thread that empties the pipe; what was written before waits in
+// the pipe. Not at once: a second thread makes the start of SDL's video
+// slower by some 7 ms (glibc's locking, no longer single-threaded), so the
+// play run starts it with its other threads once the window is up.
+void error_pipe_start_writer();
+
+// Gives the lines still in the pipe a moment (300 ms at most) to reach the
+// real standard error; descriptor 2 then leads nowhere.
+void error_pipe_finish();
+
+// Whether the process may open enough descriptors for a play run, its soft
+// limit raised if that is what it takes; false, with `why` saying so in a
+// line for standard error, when even the hard limit is too low.
+bool descriptors_enough(char* why, std::size_t why_bytes);
+
+// Whether a write or flush of standard output went through; the first
+// failure, with errno as it left it, is kept.
+void output_written(bool written);
+
+// The exit status once standard output is flushed: when anything written
+// there was lost, standard error says so and the status is not 0.
+int output_exit_status(int status);
+
 // ---- The window (sdl_video.cpp) ----
 
 // Opens a fullscreen window on every monitor, each showing `picture`; false,
 // with SDL's video shut down again, when nothing a person could see can be
-// opened.
+// opened. SDL's drivers that show nothing (dummy, offscreen) are refused
+// unless the face's own tests allow them.
 bool sdl_video_open(const IndexedPicture* picture);
 
 // Keeps every key press still waiting in SDL's queue, then destroys the windows
@@ -70,8 +108,13 @@ struct WaylandOffer {
 };
 
 // Asks the compositor of WAYLAND_DISPLAY what it offers, on a connection of
-// its own; false when there is no compositor to ask.
+// its own; false when there is no compositor to ask, or when the socket's
+// path does not fit in a socket address (not asked then: libwayland would
+// say so on standard error in its own words).
 bool look_at_wayland_compositor(WaylandOffer& offer);
+
+// Whether the path of WAYLAND_DISPLAY's socket fits in a socket address.
+bool wayland_socket_fits();
 
 // ---- The display connection (display_connection.cpp) ----
 
@@ -140,8 +183,9 @@ bool sdl_input_take_key(int16_t& code);
 
 // ---- The terminal (terminal.cpp) ----
 
-// Ignores the interrupt signal and makes the termination signals end the
-// program at once, the terminal's settings put back first.
+// Ignores the interrupt signal first, then every other signal of the
+// terminal and of a broken pipe; makes the signals that would end the
+// program end it at once, the terminal's settings put back first.
 void terminal_prepare_signals();
 
 // One key from standard input: from a terminal one key in raw, unechoed mode,

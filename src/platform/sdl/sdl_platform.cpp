@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_testing.h"
 #include "platform/switch_timing.h"
 
 // The face of the machine that people meet: the SDL window while the
@@ -23,9 +25,16 @@ namespace {
 // late; the last stretch is slept to the microsecond.
 constexpr int64_t EVENT_WAIT_MARGIN_US = 3000;
 constexpr int WAIT_WITHOUT_LIMIT = -1;
+// At ???, the longest wait for the sound thread to let go of SDL's state
+// (a sound server that does not answer can hold it in SDL's audio start):
+// after that the windows close regardless, and the keyboard is given back.
+constexpr auto LONGEST_WAIT_TO_CLOSE = std::chrono::milliseconds(1000);
+constexpr std::size_t WHY_BYTES = 160;
 
 SwitchTiming switch_timing;
 bool run_started = false;
+// The program owns the process's descriptors; the face's own tests keep theirs.
+bool owns_descriptors = true;
 
 void hand_on(const ReleasedSwitches& released) {
     for (int i = 0; i < released.count; ++i) {
@@ -54,7 +63,8 @@ bool has_sound_card() {
 // shuts down.
 void end_of_run() {
     logind_lock_stop();
-    sdl_audio_stop();
+    // A sound thread that did not end may still be inside SDL's audio.
+    if (!sdl_audio_stop()) return;
     // A run that ends here with the window still open ends because the
     // connection to the display broke before it was watched (Xlib's own
     // handler then exits the program; a watched one ends it without exit
@@ -67,10 +77,14 @@ void end_of_run() {
 // machine's power keys start beside it.
 void start_run() {
     run_started = true;
+    error_pipe_start_writer();
     logind_lock_start();
     const char* asked = std::getenv("SDL_AUDIODRIVER");
     if (asked == nullptr || *asked == '\0') {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, audio_driver_order(has_sound_card()));
+        // Above the environment's value: SDL takes an empty one for a name
+        // and then tries every driver it has.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, audio_driver_order(has_sound_card()),
+                                SDL_HINT_OVERRIDE);
     }
     // SDL's event queue outlives the window, for as long as the run: its
     // audio drivers post their devices' comings and goings into it from
@@ -80,8 +94,12 @@ void start_run() {
     std::atexit(end_of_run);
 }
 
+// The program's first step: the interrupt signal is ignored first of all.
 void sdl_ignore_interrupt_signal() {
     terminal_prepare_signals();
+    if (!owns_descriptors) return;
+    descriptors_open_standard();
+    error_pipe_start();
 }
 
 int16_t sdl_read_key() {
@@ -107,14 +125,21 @@ int16_t sdl_read_key() {
 }
 
 void sdl_write_text(const char* text) {
-    std::fputs(text, stdout);
+    output_written(std::fputs(text, stdout) != EOF);
 }
 void sdl_flush_text() {
-    std::fflush(stdout);
+    output_written(std::fflush(stdout) == 0);
 }
 
 bool sdl_open_screen(const IndexedPicture* picture) {
     const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
+    // With too few descriptors SDL's X11 start fails or polls for ever, and
+    // the sound libraries fail, each in words of its own.
+    char why[WHY_BYTES];
+    if (!descriptors_enough(why, sizeof why)) {
+        sdl_report("no window", why);
+        return false;
+    }
     // SDL's own handlers would turn SIGINT and SIGTERM into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!sdl_video_open(picture)) return false;
@@ -123,7 +148,8 @@ bool sdl_open_screen(const IndexedPicture* picture) {
     return true;
 }
 void sdl_close_screen() {
-    const std::lock_guard<std::timed_mutex> alone(sdl_setup_lock());
+    std::unique_lock<std::timed_mutex> alone(sdl_setup_lock(), std::defer_lock);
+    (void)alone.try_lock_for(LONGEST_WAIT_TO_CLOSE);
     display_connection_forget();
     sdl_video_close();
 }
@@ -133,7 +159,7 @@ void sdl_speaker_switched(bool sounding, uint16_t divisor) {
 }
 
 int32_t sdl_elapsed_ms() {
-    const int32_t now_ms = monotonic_ms();
+    const int32_t now_ms = switch_timing_now(switch_timing, monotonic_ms());
     hand_on(switch_timing_clock_read(switch_timing, now_ms));
     return now_ms;
 }
@@ -156,6 +182,13 @@ void sdl_pass_time_until(int32_t target_ms) {
     }
 }
 
+// The wait as the program sees it: one that ended a little late counts as
+// on time (switch_timing_now).
+void sdl_pass_time_until_on_time(int32_t target_ms) {
+    sdl_pass_time_until(target_ms);
+    switch_timing_wait_ended(switch_timing, target_ms, monotonic_ms());
+}
+
 const PlatformFace SDL_FACE = {
     sdl_ignore_interrupt_signal,
     sdl_read_key,
@@ -165,12 +198,20 @@ const PlatformFace SDL_FACE = {
     sdl_close_screen,
     sdl_speaker_switched,
     sdl_elapsed_ms,
-    sdl_pass_time_until,
+    sdl_pass_time_until_on_time,
 };
 }  // namespace
 
 const PlatformFace* sdl_platform_face() {
     return &SDL_FACE;
+}
+
+int sdl_platform_exit_status(int status) {
+    return output_exit_status(status);
+}
+
+void sdl_keep_descriptors() {
+    owns_descriptors = false;
 }
 
 std::timed_mutex& sdl_setup_lock() {
@@ -179,8 +220,11 @@ std::timed_mutex& sdl_setup_lock() {
 }
 
 void sdl_report(const char* what, const char* why) {
+    // One write: standard error is a pipe that takes a short line whole or
+    // not at all (error_pipe_start), never waiting.
     std::fprintf(stderr, "vorta: %s: %s\n", what,
                  why != nullptr && *why != '\0' ? why : "no reason given");
+    std::clearerr(stderr);
 }
 
 // For builds with the leak checker: SDL talks to D-Bus (screen saver, input

@@ -7,6 +7,7 @@
 #include "platform/monitor_plan.h"
 #include "platform/picture_scaling.h"
 #include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_testing.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/wayland_outputs.h"
@@ -24,6 +25,11 @@ constexpr std::size_t WINDOW_MANAGER_NAME_BYTES = 64;
 constexpr std::size_t VISUAL_ID_BYTES = 24;
 
 bool on_wayland = false;
+// The x11 driver runs through the Xwayland of a Wayland compositor that
+// answered at WAYLAND_DISPLAY (not merely named there).
+bool through_xwayland = false;
+// The face's own tests open their windows on drivers that show nothing.
+bool invisible_allowed = false;
 // Displays that come and go are followed only while the windows are up: the
 // keys still queued when they close are handled with SDL's state locked.
 bool following_displays = false;
@@ -55,6 +61,10 @@ void keep_sdl_from_input_methods() {
 // SDL's wayland start would crash on a compositor without a keyboard seat.
 bool wayland_may_start() {
     WaylandOffer offer{};
+    if (!wayland_socket_fits()) {
+        note_failure("the path of WAYLAND_DISPLAY's socket is longer than 107 bytes");
+        return false;
+    }
     if (!look_at_wayland_compositor(offer)) {
         note_failure("no Wayland compositor answers at WAYLAND_DISPLAY");
         return false;
@@ -76,8 +86,9 @@ bool wayland_may_start() {
 // to place windows by their position.
 int most_windows_on(const char* driver) {
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    const bool through_xwayland =
-        video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0';
+    WaylandOffer offer{};
+    through_xwayland = video_driver_is_x11(driver) && wayland_display != nullptr &&
+                       *wayland_display != '\0' && look_at_wayland_compositor(offer);
     if (!through_xwayland) return MAX_TOY_WINDOWS;
     char manager[WINDOW_MANAGER_NAME_BYTES];
     const bool known = look_at_x11_window_manager(manager, sizeof manager);
@@ -145,7 +156,11 @@ bool open_window() {
     for (int i = 0; i < drivers.count; ++i) {
         const char* driver = drivers.names[i];
         bool opened = false;
-        if (!video_driver_is_wayland(driver) || wayland_may_start()) {
+        if (video_driver_shows_nothing(driver) && !invisible_allowed) {
+            char why[VIDEO_DRIVER_NAME_BYTES + 64];
+            std::snprintf(why, sizeof why, "the %s video driver shows no window", driver);
+            note_failure(why);
+        } else if (!video_driver_is_wayland(driver) || wayland_may_start()) {
             for (const char* const* framebuffer = window_framebuffer_choices(driver);
                  *framebuffer != nullptr && !opened; ++framebuffer) {
                 opened = open_window_on(driver, *framebuffer);
@@ -242,14 +257,12 @@ bool sdl_video_open(const IndexedPicture* picture) {
     // its plugins, and they write to standard error when they find none.
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     if (!open_window()) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    on_wayland = video_driver_is_wayland(driver);
+    on_wayland = video_driver_is_wayland(SDL_GetCurrentVideoDriver());
     // On Wayland SDL's keyboard grab is the compositor's shortcut inhibitor,
     // taken with the pointer; under X11 the toy holds the keyboard itself,
     // and SDL must not grab it from under it.
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, on_wayland ? "1" : "0");
-    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    if (video_driver_is_x11(driver) && wayland_display != nullptr && *wayland_display != '\0') {
+    if (through_xwayland) {
         sdl_report("x11", "through Xwayland the desktop's shortcuts may not be held back");
     }
 
@@ -339,6 +352,10 @@ void sdl_video_key_pressed() {
     // window allows it again without asking.
     SDL_SetWindowKeyboardGrab(w->window, SDL_FALSE);
     SDL_SetWindowKeyboardGrab(w->window, SDL_TRUE);
+}
+
+void sdl_allow_invisible_video(bool allowed) {
+    invisible_allowed = allowed;
 }
 
 SDL_Window* sdl_video_first_window() {

@@ -1,9 +1,11 @@
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
+#include "platform/sdl/sanitized_build.h"
 #include "platform/sdl/sdl_face.h"
 
 // Standard input for the pause of the help screen once the window is gone,
@@ -16,13 +18,47 @@ constexpr unsigned char CTRL_C_BYTE = 3;
 // cursor key's sequence is not left behind for the shell.
 constexpr int KEY_BYTES = 32;
 
+// Signals of the keyboard and the terminal: Ctrl+\ (SIGQUIT) and Ctrl+Z
+// (SIGTSTP) would end or stop the toy under the child's hands, and a stopped
+// toy keeps the keyboard from the desktop; SIGTTIN and SIGTTOU would stop it
+// for touching a terminal it does not own (its reads then fail with EIO,
+// which ends the help's pause); a broken pipe of standard output is said in
+// the toy's own words instead. SIGINT is ignored before these.
+constexpr int IGNORED_SIGNALS[] = {SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
+
+// Signals that end a program by default: logout and shutdown (SIGHUP,
+// SIGTERM), a parent's or a tool's kill, timers nobody set here, and limits
+// of CPU time and file size. They end the toy at once and quietly, as they
+// would without a handler, but not with the terminal left raw.
+constexpr int ENDING_SIGNALS[] = {SIGTERM,   SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// Of those, the ones whose default also dumps core: a limit the parent set
+// is no fault of the toy's, so they end it without a core file.
+constexpr int CORE_WITHOUT_FAULT_SIGNALS[] = {SIGXCPU, SIGXFSZ};
+
+// A crash ends the toy as it would, with its core, the terminal put back
+// first. The sanitizers' builds leave faults to the sanitizers' handlers,
+// whose reports must be seen.
+#ifndef VORTA_SANITIZED
+constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+#endif
+
 termios saved_settings;
 volatile sig_atomic_t terminal_changed = 0;
 
-// SIGTERM and SIGHUP (logout, shutdown, a parent's kill) end the program at
-// once, as they would without a handler, but not with the terminal left raw.
+bool dumps_core_without_fault(int signal_number) {
+    for (const int s : CORE_WITHOUT_FAULT_SIGNALS) {
+        if (s == signal_number) return true;
+    }
+    return false;
+}
+
 extern "C" void end_on_signal(int signal_number) {
     terminal_restore();
+    if (dumps_core_without_fault(signal_number)) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+    }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);  // delivered as soon as this handler returns
 }
@@ -86,8 +122,11 @@ void terminal_restore() {
 
 void terminal_prepare_signals() {
     std::signal(SIGINT, SIG_IGN);
-    end_on(SIGTERM);
-    end_on(SIGHUP);
+    for (const int s : IGNORED_SIGNALS) std::signal(s, SIG_IGN);
+    for (const int s : ENDING_SIGNALS) end_on(s);
+#ifndef VORTA_SANITIZED
+    for (const int s : FAULT_SIGNALS) end_on(s);
+#endif
 }
 
 int16_t terminal_read_key() {

@@ -1,7 +1,9 @@
 #include <wayland-client.h>
 
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/driver_choice.h"
 #include "platform/sdl/sdl_face.h"
 
 // A look at the Wayland compositor's globals on a connection of our own,
@@ -22,8 +24,15 @@ void forget_global(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener REGISTRY_LISTENER = {note_global, forget_global};
 }  // namespace
 
+bool wayland_socket_fits() {
+    // A socket handed over by the parent has no path at all.
+    if (std::getenv("WAYLAND_SOCKET") != nullptr) return true;
+    return wayland_socket_path_fits(std::getenv("XDG_RUNTIME_DIR"), std::getenv("WAYLAND_DISPLAY"));
+}
+
 bool look_at_wayland_compositor(WaylandOffer& offer) {
     offer = WaylandOffer{};
+    if (!wayland_socket_fits()) return false;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return false;
     wl_registry* registry = wl_display_get_registry(display);
