@@ -18,7 +18,7 @@
 #include "display/graphics_startup.h"
 #include "effects/effects.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/viewport.h"
+#include "platform/decisions/viewport.h"
 #include "png_writer.h"
 
 namespace {

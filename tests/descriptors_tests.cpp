@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/sdl/descriptors.h"
 #include "platform/sdl/sanitized_build.h"
-#include "platform/sdl/sdl_face.h"
 
 namespace {
 // The longest a child may take; one that waits on its standard error never ends.

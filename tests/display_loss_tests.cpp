@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/display_loss.h"
+#include "platform/decisions/display_loss.h"
 
 namespace {
 struct LossCase {

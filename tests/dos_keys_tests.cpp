@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/dos_keys.h"
+#include "platform/pc/dos_keys.h"
 
 namespace {
 std::vector<int> codes_of(DosKeyPress press) {

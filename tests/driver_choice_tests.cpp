@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver_choice.h"
+#include "platform/decisions/driver_choice.h"
 
 namespace {
 std::vector<std::string> names(const VideoDriverList& list) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_lines.h"
+#include "platform/decisions/error_lines.h"
 
 namespace {
 // What reaches the parent of everything written, read in the pieces given.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_buffer.h"
+#include "platform/pc/key_buffer.h"
 
 namespace {
 DosKeyPress character(uint8_t code) {

@@ -6,7 +6,7 @@
 #include "common/random.h"
 #include "control/control.h"
 #include "platform/headless/headless_platform.h"
-#include "soak/key_model.h"
+#include "key_model.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/keyboard_grab.h"
+#include "platform/decisions/keyboard_grab.h"
 
 namespace {
 struct Try {

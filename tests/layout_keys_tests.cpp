@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/layout_keys.h"
+#include "platform/pc/layout_keys.h"
 
 namespace {
 std::vector<int> codes_of(DosKeyPress press) {

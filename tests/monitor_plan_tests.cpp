@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/monitor_plan.h"
+#include "platform/decisions/monitor_plan.h"
 
 namespace {
 constexpr MonitorRect LEFT = {0, 0, 1920, 1080};

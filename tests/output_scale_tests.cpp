@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/output_scale.h"
+#include "platform/decisions/output_scale.h"
 
 namespace {
 struct GuessCase {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/picture_scaling.h"
+#include "platform/decisions/picture_scaling.h"
 
 namespace {
 // A picture whose every pixel differs from its neighbours, with a palette

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/power_keys.h"
+#include "platform/decisions/power_keys.h"
 
 namespace {
 struct RefusalCase {

@@ -15,7 +15,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_testing.h"
 

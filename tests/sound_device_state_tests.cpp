@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_device_state.h"
+#include "platform/decisions/sound_device_state.h"
 
 namespace {
 constexpr int64_t US_PER_MS = 1000;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audio_analysis.h"
-#include "platform/square_wave.h"
+#include "platform/pc/square_wave.h"
 
 namespace {
 constexpr double PIT_HZ = 1193180.0;

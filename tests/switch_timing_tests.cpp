@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/switch_timing.h"
+#include "platform/pc/switch_timing.h"
 
 namespace {
 // A script of what the face sees, the clock as the face reads it: "on@99"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/viewport.h"
+#include "platform/decisions/viewport.h"
 
 namespace {
 struct FitCase {

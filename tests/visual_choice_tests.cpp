@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/visual_choice.h"
+#include "platform/decisions/visual_choice.h"
 
 namespace {
 constexpr VisualOffer DEPTH_24 = {0x21, 24, true, 0xFF0000, 0xFF00, 0xFF};

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/driver_choice.h"
+#include "platform/decisions/driver_choice.h"
 
 namespace {
 struct KnownDesktop {

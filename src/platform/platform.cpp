@@ -1,18 +1,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/pc/speaker_port.h"
 #include "platform/platform_face.h"
 #include "platform/platform_testing.h"
 
-// Forwards every operation of the machine to the installed face, and emulates
-// the two pieces of PC hardware that both faces share: timer counter 2 and
-// system control port 0x61.
+// Forwards every operation of the machine to the installed face; the
+// speaker's timer and port are the emulated PC's, the same for both faces.
 
 namespace {
 const PlatformFace* installed = nullptr;
 
-uint8_t port_61 = 0;
-uint16_t counter2_divisor = 0;
+SpeakerPort speaker_port{};
 
 // A program that forgot to install its face must not run on regardless.
 const PlatformFace* face(const char* operation) {
@@ -24,8 +23,8 @@ const PlatformFace* face(const char* operation) {
 }
 
 void report_speaker() {
-    face("speaker")->speaker_switched((port_61 & SPEAKER_GATE_BITS) == SPEAKER_GATE_BITS,
-                                      counter2_divisor);
+    face("speaker")->speaker_switched(speaker_port_sounding(speaker_port),
+                                      speaker_port.counter2_divisor);
 }
 }  // namespace
 
@@ -34,7 +33,7 @@ void install_platform_face(const PlatformFace* new_face) {
 }
 
 uint8_t system_control_port() {
-    return port_61;
+    return speaker_port.port_61;
 }
 
 void ignore_interrupt_signal() {
@@ -57,17 +56,13 @@ void close_screen() {
 }
 
 uint8_t speaker_on(uint16_t divisor) {
-    // Control word 0xB6 (counter 2, low byte then high byte, mode 3 square
-    // wave, binary) then the two divisor bytes: the counter holds the divisor.
-    counter2_divisor = divisor;
-    const uint8_t saved = port_61;
-    port_61 = static_cast<uint8_t>(saved | SPEAKER_GATE_BITS);
+    const uint8_t saved = speaker_port_on(speaker_port, divisor);
     report_speaker();
     return saved;
 }
 
 void speaker_off(uint8_t saved) {
-    port_61 = saved;
+    speaker_port_off(speaker_port, saved);
     report_speaker();
 }
 

@@ -19,10 +19,6 @@ struct PlatformFace {
     void (*pass_time_until)(int32_t target_ms);
 };
 
-// Port 0x61 bit 0 gates timer counter 2; bit 1 lets its output drive the
-// speaker. The speaker sounds only while both are set.
-inline constexpr uint8_t SPEAKER_GATE_BITS = 0x03;
-
 // The program's entry point installs its face before anything else; an
 // operation with none installed ends the program, saying so.
 void install_platform_face(const PlatformFace* face);

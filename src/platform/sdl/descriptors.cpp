@@ -1,3 +1,5 @@
+#include "platform/sdl/descriptors.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,9 +14,9 @@
 #include <semaphore>
 #include <thread>
 
-#include "platform/error_lines.h"
+#include "platform/decisions/error_lines.h"
 #include "platform/sdl/sanitized_build.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_platform.h"
 
 #ifdef VORTA_SANITIZED
 #include <sanitizer/common_interface_defs.h>

@@ -1,3 +1,5 @@
+#include "platform/sdl/display_connection.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -6,8 +8,11 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/display_loss.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/decisions/display_loss.h"
+#include "platform/sdl/descriptors.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_video.h"
+#include "platform/sdl/terminal.h"
 
 // The desktop's display connection beneath the toy's window. When it breaks
 // SDL 2.26 neither ends the program nor tells it so: on Wayland it turns the

@@ -1,7 +1,7 @@
 #pragma once
 #include <xkbcommon/xkbcommon.h>
 
-#include "platform/layout_keys.h"
+#include "platform/pc/layout_keys.h"
 
 // One key press read off the user's keyboard layout with xkbcommon: `state`
 // holds the modifiers and group in force for this very press, `keycode` is

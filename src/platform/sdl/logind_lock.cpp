@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/power_keys.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/decisions/power_keys.h"
+#include "platform/sdl/sdl_platform.h"
 
 // systemd-logind hands out its locks as file descriptors: the lock holds
 // while one stays open. The call goes through libdbus on a private

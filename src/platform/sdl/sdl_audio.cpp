@@ -8,10 +8,10 @@
 #include <mutex>
 #include <semaphore>
 
+#include "platform/decisions/sound_device_state.h"
 #include "platform/sdl/sdl_audio_stream.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/sdl/sdl_face.h"
-#include "platform/sound_device_state.h"
+#include "platform/sdl/sdl_platform.h"
 
 // The speaker on SDL's audio output (the switches' way to the callback is in
 // sdl_audio_stream.cpp).

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/decisions/sound_device_state.h"
+#include "platform/pc/square_wave.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/sound_device_state.h"
-#include "platform/square_wave.h"
 
 // The program's thread hands every switch of the speaker, with its time, to
 // the audio callback through a single-producer, single-consumer ring; the

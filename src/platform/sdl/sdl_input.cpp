@@ -1,9 +1,13 @@
-#include "platform/driver_choice.h"
-#include "platform/key_buffer.h"
+#include "platform/sdl/sdl_input.h"
+
+#include <initializer_list>
+
+#include "platform/decisions/driver_choice.h"
+#include "platform/pc/key_buffer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/sdl/sdl_face.h"
 #include "platform/sdl/sdl_testing.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/wayland_keyboard.h"
 #include "platform/sdl/x11_keyboard.h"
 #include "platform/sdl/x11_monitor_watch.h"

@@ -8,13 +8,17 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/driver_choice.h"
+#include "platform/decisions/driver_choice.h"
+#include "platform/pc/switch_timing.h"
+#include "platform/sdl/descriptors.h"
+#include "platform/sdl/display_connection.h"
 #include "platform/sdl/logind_lock.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_testing.h"
-#include "platform/switch_timing.h"
+#include "platform/sdl/sdl_video.h"
+#include "platform/sdl/terminal.h"
 
 // The face of the machine that people meet: the SDL window while the
 // graphics screen is open, the terminal before and after it.

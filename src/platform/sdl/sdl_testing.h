@@ -6,7 +6,7 @@
 void sdl_input_reset();
 
 // The program makes descriptors 0 to 2 and standard error its own when it
-// ignores the interrupt signal (sdl_face.h, descriptors.cpp); the face's own
+// ignores the interrupt signal (descriptors.h); the face's own
 // tests keep the test program's as they are.
 void sdl_keep_descriptors();
 

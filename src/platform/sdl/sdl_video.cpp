@@ -1,17 +1,22 @@
+#include "platform/sdl/sdl_video.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "platform/driver_choice.h"
-#include "platform/monitor_plan.h"
-#include "platform/picture_scaling.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/decisions/driver_choice.h"
+#include "platform/decisions/monitor_plan.h"
+#include "platform/decisions/picture_scaling.h"
+#include "platform/decisions/visual_choice.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_testing.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/wayland_check.h"
 #include "platform/sdl/wayland_outputs.h"
-#include "platform/visual_choice.h"
+#include "platform/sdl/x11_check.h"
 
 // The graphics screen as a desktop-fullscreen window on every monitor, the
 // one in front holding the keyboard, so that a child's Alt+Tab or Windows key

@@ -2,9 +2,11 @@
 
 #include <array>
 
-#include "platform/driver_choice.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/decisions/driver_choice.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/wayland_outputs.h"
+#include "platform/sdl/x11_check.h"
 
 // SDL places a fullscreen window on the display its position lies in, so
 // each window is made at its display's bounds. SDL's displays are renumbered
@@ -192,9 +194,8 @@ void toy_windows_follow_displays() {
     // choosing when an output is split into monitors or the split undone
     // (openbox moved the one window of a whole output onto its right part):
     // there a window whose monitor changed is made again, as large as it.
-    const MonitorPlan plan =
-        plan_monitor_windows(displays.data(), display_count, made_for.data(), listed_windows,
-                             most_windows, on_x11);
+    const MonitorPlan plan = plan_monitor_windows(displays.data(), display_count, made_for.data(),
+                                                  listed_windows, most_windows, on_x11);
 
     for (int i = 0; i < listed_windows; ++i) {
         ToyWindow& w = *in_order[i];

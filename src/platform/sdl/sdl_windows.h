@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/monitor_plan.h"
+#include "platform/decisions/monitor_plan.h"
 #include "platform/sdl/wayland_buffers.h"
 
 // The toy's windows: one fullscreen on each monitor SDL lists, each its own

@@ -1,3 +1,5 @@
+#include "platform/sdl/terminal.h"
+
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <csignal>
 
 #include "platform/sdl/sanitized_build.h"
-#include "platform/sdl/sdl_face.h"
 
 // Standard input for the pause of the help screen once the window is gone,
 // and the signals that reach the program from the terminal and the system.

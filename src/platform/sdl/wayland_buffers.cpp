@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
-#include "platform/picture_scaling.h"
+#include "platform/decisions/picture_scaling.h"
 #include "platform/sdl/wayland_outputs.h"
 #include "viewporter-client-protocol.h"
 
@@ -135,16 +135,16 @@ bool wayland_buffers_attach(WaylandSurfaceBuffers& record, SDL_Window* window,
         record.viewport = wp_viewporter_get_viewport(viewporter, record.surface);
     }
     if (wp_fractional_scale_manager_v1* manager = wayland_outputs_fractional_scale()) {
-        record.fractional_scale = wp_fractional_scale_manager_v1_get_fractional_scale(
-            manager, record.surface);
+        record.fractional_scale =
+            wp_fractional_scale_manager_v1_get_fractional_scale(manager, record.surface);
         wp_fractional_scale_v1_add_listener(record.fractional_scale, &FRACTIONAL_SCALE_LISTENER,
                                             &record);
     }
     // The first buffer now, so that a window that could never show a
     // picture (and would never be mapped) is given up at once.
     if (!make_buffer(record, record.buffers[0], shape)) {
-        SDL_SetError("no shared memory for a picture of %d x %d pixels",
-                     shape.layout.buffer_width, shape.layout.buffer_height);
+        SDL_SetError("no shared memory for a picture of %d x %d pixels", shape.layout.buffer_width,
+                     shape.layout.buffer_height);
         wayland_buffers_release(record);
         return false;
     }
@@ -182,16 +182,15 @@ bool wayland_buffers_show(WaylandSurfaceBuffers& record, const IndexedPicture& p
     WaylandBuffer& buffer = record.buffers[chosen];
 
     const ViewportRect view = picture_view(layout.screen_width, layout.screen_height);
-    const bool shown_known = !record.surface_lost && record.on_surface >= 0 &&
-                             record.buffers[record.on_surface].drawn;
+    const bool shown_known =
+        !record.surface_lost && record.on_surface >= 0 && record.buffers[record.on_surface].drawn;
     const PixelRect whole = {0, 0, layout.buffer_width, layout.buffer_height};
     const PixelRect changed =
-        shown_known
-            ? clip_rect(window_rect_of(view, changed_picture_rect(
-                                                 record.buffers[record.on_surface].picture,
-                                                 picture)),
-                        layout.buffer_width, layout.buffer_height)
-            : whole;
+        shown_known ? clip_rect(window_rect_of(
+                                    view, changed_picture_rect(
+                                              record.buffers[record.on_surface].picture, picture)),
+                                layout.buffer_width, layout.buffer_height)
+                    : whole;
     if (changed.width <= 0 || changed.height <= 0) return true;  // the screen shows it already
 
     ColourTable colours;

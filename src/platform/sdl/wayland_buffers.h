@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/output_scale.h"
+#include "platform/decisions/output_scale.h"
 #include "platform/platform.h"
 
 struct wp_viewport;

@@ -1,10 +1,11 @@
+#include "platform/sdl/wayland_check.h"
+
 #include <wayland-client.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/driver_choice.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/decisions/driver_choice.h"
 
 // A look at the Wayland compositor's globals on a connection of our own,
 // before SDL's wayland driver starts: SDL 2.26 crashes in its start on a

@@ -11,7 +11,7 @@
 
 #include "platform/sdl/layout_reading.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace {
 // wl_seat 5 releases its keyboard and itself; wl_keyboard 4 tells the

@@ -48,8 +48,8 @@ std::array<Output, MAX_OUTPUTS> outputs{};
 
 // ---- wl_output and zxdg_output_v1 ----
 
-void geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
-              const char*, const char*, int32_t transform) {
+void geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+              const char*, int32_t transform) {
     auto* o = static_cast<Output*>(data);
     o->x = x;
     o->y = y;
@@ -142,8 +142,7 @@ const Output* output_of(int display_index, const MonitorRect& bounds) {
 
 // ---- The registry ----
 
-void note_global(void*, wl_registry* from, uint32_t name, const char* interface,
-                 uint32_t version) {
+void note_global(void*, wl_registry* from, uint32_t name, const char* interface, uint32_t version) {
     if (shm == nullptr && std::strcmp(interface, wl_shm_interface.name) == 0) {
         // Version 1 has all we use; XRGB8888 is a format every compositor takes.
         shm = static_cast<wl_shm*>(wl_registry_bind(from, name, &wl_shm_interface, 1));
@@ -156,9 +155,8 @@ void note_global(void*, wl_registry* from, uint32_t name, const char* interface,
             wl_registry_bind(from, name, &wp_fractional_scale_manager_v1_interface, 1));
     } else if (xdg_outputs == nullptr &&
                std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
-        xdg_outputs = static_cast<zxdg_output_manager_v1*>(
-            wl_registry_bind(from, name, &zxdg_output_manager_v1_interface,
-                             std::min(version, XDG_OUTPUT_VERSION)));
+        xdg_outputs = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
+            from, name, &zxdg_output_manager_v1_interface, std::min(version, XDG_OUTPUT_VERSION)));
         for (Output& o : outputs) follow_logical_size(o);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         for (Output& o : outputs) {
@@ -166,8 +164,8 @@ void note_global(void*, wl_registry* from, uint32_t name, const char* interface,
             o = Output{};
             o.global_name = name;
             o.integer_scale = 1;
-            o.output = static_cast<wl_output*>(wl_registry_bind(
-                from, name, &wl_output_interface, std::min(version, OUTPUT_VERSION)));
+            o.output = static_cast<wl_output*>(wl_registry_bind(from, name, &wl_output_interface,
+                                                                std::min(version, OUTPUT_VERSION)));
             wl_output_add_listener(o.output, &OUTPUT_LISTENER, &o);
             follow_logical_size(o);
             break;
@@ -268,7 +266,8 @@ void wayland_outputs_dispatch() {
 }
 
 WindowPixels wayland_window_pixels(SDL_Window* window, int display_index,
-                                   const MonitorRect& display_bounds, uint32_t preferred_scale_120) {
+                                   const MonitorRect& display_bounds,
+                                   uint32_t preferred_scale_120) {
     int logical_width = 0, logical_height = 0;
     SDL_GetWindowSize(window, &logical_width, &logical_height);
     if (viewporter == nullptr) return window_pixels(logical_width, logical_height, UNSCALED, 0, 0);
@@ -296,6 +295,7 @@ void wayland_window_fullscreen_on(SDL_Window* window, int display_index) {
         SDL_GetDesktopDisplayMode(display_index, &mode) != 0 || mode.driverdata == nullptr) {
         return;
     }
-    xdg_toplevel_set_fullscreen(info.info.wl.xdg_toplevel, static_cast<wl_output*>(mode.driverdata));
+    xdg_toplevel_set_fullscreen(info.info.wl.xdg_toplevel,
+                                static_cast<wl_output*>(mode.driverdata));
     wl_display_flush(info.info.wl.display);
 }

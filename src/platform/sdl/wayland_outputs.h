@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/monitor_plan.h"
-#include "platform/output_scale.h"
+#include "platform/decisions/monitor_plan.h"
+#include "platform/decisions/output_scale.h"
 
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;

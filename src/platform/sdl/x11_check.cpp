@@ -1,3 +1,5 @@
+#include "platform/sdl/x11_check.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -7,8 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sdl/sdl_face.h"
-#include "platform/visual_choice.h"
+#include "platform/decisions/visual_choice.h"
 
 // A look at the X server on a connection of our own: its window manager's
 // name, from the window it names in _NET_SUPPORTING_WM_CHECK (EWMH), its

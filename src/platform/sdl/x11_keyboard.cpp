@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/display_loss.h"
-#include "platform/keyboard_grab.h"
-#include "platform/monitor_plan.h"
+#include "platform/decisions/display_loss.h"
+#include "platform/decisions/keyboard_grab.h"
+#include "platform/decisions/monitor_plan.h"
+#include "platform/sdl/display_connection.h"
 #include "platform/sdl/layout_reading.h"
-#include "platform/sdl/sdl_face.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/x11_monitor_watch.h"
 
 namespace {

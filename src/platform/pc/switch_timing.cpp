@@ -1,4 +1,4 @@
-#include "platform/switch_timing.h"
+#include "platform/pc/switch_timing.h"
 
 namespace {
 void release(ReleasedSwitches& released, TimedSwitch made) {

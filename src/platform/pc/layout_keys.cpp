@@ -1,4 +1,4 @@
-#include "platform/layout_keys.h"
+#include "platform/pc/layout_keys.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 

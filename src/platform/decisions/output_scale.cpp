@@ -1,4 +1,4 @@
-#include "platform/output_scale.h"
+#include "platform/decisions/output_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/viewport.h"
+#include "platform/decisions/viewport.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/monitor_plan.h"
+#include "platform/decisions/monitor_plan.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/dos_keys.h"
+#include "platform/pc/dos_keys.h"
 
 // A key press as the user's keyboard layout reads it (the keysym and the
 // character xkbcommon finds for it, with the modifiers and group of that very

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/dos_keys.h"
+#include "platform/pc/dos_keys.h"
 
 // The keyboard buffer of the PC: at most 15 key presses wait to be read, and a
 // press that arrives while it is full is dropped, so a held key or a flood of

@@ -1,4 +1,4 @@
-#include "platform/driver_choice.h"
+#include "platform/decisions/driver_choice.h"
 
 #include <strings.h>
 #include <sys/un.h>

@@ -1,4 +1,4 @@
-#include "platform/keyboard_grab.h"
+#include "platform/decisions/keyboard_grab.h"
 
 void keyboard_grab_reset(KeyboardGrab& grab) {
     grab = KeyboardGrab{false, false, 0};

@@ -1,4 +1,4 @@
-#include "platform/power_keys.h"
+#include "platform/decisions/power_keys.h"
 
 #include <cstring>
 

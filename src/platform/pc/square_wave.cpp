@@ -1,4 +1,4 @@
-#include "platform/square_wave.h"
+#include "platform/pc/square_wave.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/error_lines.h"
+#include "platform/decisions/error_lines.h"
 
 #include <cstring>
 #include <string_view>

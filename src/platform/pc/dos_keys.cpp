@@ -1,4 +1,4 @@
-#include "platform/dos_keys.h"
+#include "platform/pc/dos_keys.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/viewport.h"
+#include "platform/decisions/viewport.h"
 
 // The 320 x 200 picture of palette indices scaled into a window's pixels:
 // the largest centred 4:3 rectangle, every window pixel showing the picture

@@ -1,4 +1,4 @@
-#include "platform/sound_device_state.h"
+#include "platform/decisions/sound_device_state.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/visual_choice.h"
+#include "platform/decisions/visual_choice.h"
 
 namespace {
 // The depths of the true-colour visuals SDL 2.26's window surface knows the

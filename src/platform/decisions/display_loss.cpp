@@ -1,4 +1,4 @@
-#include "platform/display_loss.h"
+#include "platform/decisions/display_loss.h"
 
 #include <cerrno>
 
