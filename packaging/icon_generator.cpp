@@ -17,8 +17,8 @@
 #include "display/display_services.h"
 #include "display/graphics_startup.h"
 #include "effects/effects.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/decisions/viewport.h"
+#include "platform/headless/headless_platform.h"
 #include "png_writer.h"
 
 namespace {

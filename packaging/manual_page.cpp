@@ -86,9 +86,9 @@ std::string toy_manual_page(const std::string& help) {
     std::string summary = VORTA_SUMMARY;
     if (!summary.empty() && summary[0] >= 'A' && summary[0] <= 'Z') summary[0] += 'a' - 'A';
 
-    std::string page = page_head("VORTA 6 \"\" \"VORTA " VORTA_VERSION "\" \"Games\"",
-                                 "vorta \\- " + roff_line(summary),
-                                 ".B vorta\n.br\n.B vorta\n.I anything\n");
+    std::string page =
+        page_head("VORTA 6 \"\" \"VORTA " VORTA_VERSION "\" \"Games\"",
+                  "vorta \\- " + roff_line(summary), ".B vorta\n.br\n.B vorta\n.I anything\n");
     page += ".nf\n";
     std::size_t start = 0;
     bool previous_empty = true;

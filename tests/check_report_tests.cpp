@@ -77,7 +77,8 @@ TEST(CheckReport, TheWaysOutOfEachDesktopAndTheExitStatus) {
               (std::vector<std::string>{ROUTE_SYSRQ, ROUTE_CONSOLE_SWITCH, ROUTE_LOGIND_KEYS,
                                         ROUTE_SHORTCUTS, ROUTE_GNOME_POWER_BUTTON,
                                         ROUTE_GNOME_TOUCHPAD}));
-    for (const Finding& finding : findings) EXPECT_EQ(finding.verdict, Verdict::OPEN) << finding.route;
+    for (const Finding& finding : findings)
+        EXPECT_EQ(finding.verdict, Verdict::OPEN) << finding.route;
     EXPECT_NE(findings[3].why.find("has not asked yet"), std::string::npos);
     EXPECT_EQ(check_exit_status(gnome_kind, findings), EXIT_SOME_OPEN);
 
@@ -87,9 +88,11 @@ TEST(CheckReport, TheWaysOutOfEachDesktopAndTheExitStatus) {
     gnome.gnome_power_button.text = "nothing";
     gnome.gnome_touchpad.text = "disabled";
     gnome.gnome_session_switches.assign(GNOME_SESSION_SWITCHES, SettingValue{Found::READ, "", {}});
-    gnome.gnome_shortcuts = {true, ShortcutsAnswer::Store::ANSWERED, {{"vorta.desktop", {"GRANTED"}}}};
+    gnome.gnome_shortcuts = {
+        true, ShortcutsAnswer::Store::ANSWERED, {{"vorta.desktop", {"GRANTED"}}}};
     findings = judge_all(gnome, gnome_kind);
-    for (const Finding& finding : findings) EXPECT_EQ(finding.verdict, Verdict::CLOSED) << finding.route;
+    for (const Finding& finding : findings)
+        EXPECT_EQ(finding.verdict, Verdict::CLOSED) << finding.route;
     EXPECT_EQ(check_exit_status(gnome_kind, findings), EXIT_ALL_CLOSED);
     // What cannot be told does not open anything.
     gnome.gnome_touchpad = {Found::MISSING, "", {}};

@@ -12,8 +12,10 @@ struct XorgCase {
 };
 
 TEST(XorgConf, DontVTSwitchAsXorgReadsIt) {
-    const char* const FLAGS_ON = "Section \"ServerFlags\"\n Option \"DontVTSwitch\" \"true\"\nEndSection\n";
-    const char* const FLAGS_OTHER = "Section \"ServerFlags\"\n Option \"BlankTime\" \"0\"\nEndSection\n";
+    const char* const FLAGS_ON =
+        "Section \"ServerFlags\"\n Option \"DontVTSwitch\" \"true\"\nEndSection\n";
+    const char* const FLAGS_OTHER =
+        "Section \"ServerFlags\"\n Option \"BlankTime\" \"0\"\nEndSection\n";
     const XorgCase cases[] = {
         {{}, false},
         {{FLAGS_ON}, true},
@@ -26,7 +28,8 @@ TEST(XorgConf, DontVTSwitchAsXorgReadsIt) {
         {{"Section \"ServerFlags\"\n  Option \"NoDontVTSwitch\" \"false\"\nEndSection"}, true},
         {{"Section \"ServerFlags\"\n  Option \"NoDontVTSwitch\"\nEndSection"}, false},
         // The plain option is looked for first.
-        {{"Section \"ServerFlags\"\n Option \"NoDontVTSwitch\"\n Option \"DontVTSwitch\"\nEndSection"},
+        {{"Section \"ServerFlags\"\n Option \"NoDontVTSwitch\"\n Option "
+          "\"DontVTSwitch\"\nEndSection"},
          true},
         // Commented out, or in another section or a subsection.
         {{"Section \"ServerFlags\"\n# Option \"DontVTSwitch\" \"true\"\nEndSection\n"}, false},
@@ -45,8 +48,9 @@ TEST(XorgConf, DontVTSwitchAsXorgReadsIt) {
         // The first ServerLayout's options win over the flags'.
         {{FLAGS_ON, "Section \"ServerLayout\"\n Option \"DontVTSwitch\" \"false\"\nEndSection\n"},
          false},
-        {{FLAGS_OTHER, "Section \"ServerLayout\"\n Option \"DontVTSwitch\"\nEndSection\n"
-                       "Section \"ServerLayout\"\n Option \"DontVTSwitch\" \"0\"\nEndSection\n"},
+        {{FLAGS_OTHER,
+          "Section \"ServerLayout\"\n Option \"DontVTSwitch\"\nEndSection\n"
+          "Section \"ServerLayout\"\n Option \"DontVTSwitch\" \"0\"\nEndSection\n"},
          true},
     };
     for (const XorgCase& c : cases) {
@@ -66,7 +70,8 @@ TEST(XorgConf, FilesInTheOrderXorgReadsThem) {
         {"/etc/xorg.conf.d", {"90-b.conf", "10-a.conf"}},
         {"/usr/etc/X11/xorg.conf.d", {"00-never.conf"}},  // only the first folder with files
     };
-    const FolderListing system = {"/usr/share/X11/xorg.conf.d", {"40-libinput.conf", "10-quirks.conf"}};
+    const FolderListing system = {"/usr/share/X11/xorg.conf.d",
+                                  {"40-libinput.conf", "10-quirks.conf"}};
     const std::vector<std::string> expected = {
         "/etc/X11/xorg.conf",
         "/etc/xorg.conf.d/10-a.conf",
@@ -81,7 +86,8 @@ TEST(XorgConf, FilesInTheOrderXorgReadsThem) {
 
 TEST(XorgConf, Verdicts) {
     XorgVtSwitch forbidden;
-    apply_xorg_conf("Section \"ServerFlags\"\nOption \"DontVTSwitch\" \"true\"\nEndSection", forbidden);
+    apply_xorg_conf("Section \"ServerFlags\"\nOption \"DontVTSwitch\" \"true\"\nEndSection",
+                    forbidden);
     EXPECT_EQ(judge_xorg_console_switch(forbidden).verdict, Verdict::CLOSED);
     const Finding open = judge_xorg_console_switch(XorgVtSwitch{});
     EXPECT_EQ(open.verdict, Verdict::OPEN);

@@ -22,7 +22,8 @@ TEST(GnomeSettings, PowerButtonAndTouchpad) {
         {text("hibernate"), Verdict::OPEN, "hibernates"},
         {text("interactive"), Verdict::OPEN, "by itself after 60 seconds"},
         {text("reboot"), Verdict::OPEN, "power-button-action is 'reboot'"},
-        {NO_SCHEMA, Verdict::CANNOT_TELL, "org.gnome.settings-daemon.plugins.power are not installed"},
+        {NO_SCHEMA, Verdict::CANNOT_TELL,
+         "org.gnome.settings-daemon.plugins.power are not installed"},
         {NO_BACKEND, Verdict::CANNOT_TELL, "no settings backend"},
     };
     for (const SettingCase& c : power) {
@@ -81,21 +82,31 @@ TEST(GnomeShortcuts, ThePermissionStoresAnswerForTheToy) {
     using Store = ShortcutsAnswer::Store;
     const AnswerCase cases[] = {
         {{true, Store::ANSWERED, {{"vorta.desktop", {"GRANTED"}}}}, Verdict::CLOSED, "Allow", ""},
-        {{true, Store::ANSWERED, {{"vorta.desktop", {"DENIED"}}}}, Verdict::OPEN, "Deny",
+        {{true, Store::ANSWERED, {{"vorta.desktop", {"DENIED"}}}},
+         Verdict::OPEN,
+         "Deny",
          GNOME_FORGET_ANSWER_COMMAND},
         // GNOME Shell reads the first word only, and anything else denies.
-        {{true, Store::ANSWERED, {{"vorta.desktop", {}}}}, Verdict::OPEN, "Deny",
+        {{true, Store::ANSWERED, {{"vorta.desktop", {}}}},
+         Verdict::OPEN,
+         "Deny",
          GNOME_FORGET_ANSWER_COMMAND},
-        {{true, Store::ANSWERED, {{"vorta.desktop", {"yes", "GRANTED"}}}}, Verdict::OPEN, "Deny",
+        {{true, Store::ANSWERED, {{"vorta.desktop", {"yes", "GRANTED"}}}},
+         Verdict::OPEN,
+         "Deny",
          GNOME_FORGET_ANSWER_COMMAND},
         // Another program's answer, or none stored at all: not asked yet.
-        {{true, Store::ANSWERED, {{"org.gnome.Boxes.desktop", {"GRANTED"}}}}, Verdict::OPEN,
-         "has not asked yet", ""},
+        {{true, Store::ANSWERED, {{"org.gnome.Boxes.desktop", {"GRANTED"}}}},
+         Verdict::OPEN,
+         "has not asked yet",
+         ""},
         {{true, Store::NO_ENTRY, {}}, Verdict::OPEN, "has not asked yet", ""},
         {{true, Store::NONE, {}}, Verdict::CANNOT_TELL, "did not answer", ""},
         // Without an installed entry GNOME asks at every start, whatever is stored.
-        {{false, Store::ANSWERED, {{"vorta.desktop", {"GRANTED"}}}}, Verdict::OPEN,
-         "asks at every start", ""},
+        {{false, Store::ANSWERED, {{"vorta.desktop", {"GRANTED"}}}},
+         Verdict::OPEN,
+         "asks at every start",
+         ""},
         {{false, Store::NONE, {}}, Verdict::OPEN, "asks at every start", ""},
     };
     for (const AnswerCase& c : cases) {
@@ -140,13 +151,17 @@ TEST(KdeConfig, PowerDevilsPowerButtonInEachProfile) {
         {"[migration]\nMigratedProfilesToPlasma514=true\n", Verdict::OPEN, "defaults"},
         {ALL_NOTHING, Verdict::CLOSED, "does nothing"},
         // The profiles as PowerDevil 5.27 writes them at its first start.
-        {"[AC]\nicon=battery-charging\n[AC][HandleButtonEvents]\nlidAction=1\npowerButtonAction=16\n"
+        {"[AC]\nicon=battery-charging\n[AC][HandleButtonEvents]\nlidAction=1\npowerButtonAction="
+         "16\n"
          "powerDownAction=16\n[Battery][HandleButtonEvents]\npowerButtonAction=16\n"
          "[LowBattery][HandleButtonEvents]\npowerButtonAction=16\n",
-         Verdict::OPEN, "logs out by itself after 30 seconds (on AC power, on battery and on low battery)"},
+         Verdict::OPEN,
+         "logs out by itself after 30 seconds (on AC power, on battery and on low battery)"},
         {"[AC][HandleButtonEvents]\npowerButtonAction=8\n[Battery][HandleButtonEvents]\n"
          "powerButtonAction=1\n[LowBattery][HandleButtonEvents]\npowerButtonAction=1\n",
-         Verdict::OPEN, "powers the machine off (on AC power) and suspends the machine (on battery and on low battery)"},
+         Verdict::OPEN,
+         "powers the machine off (on AC power) and suspends the machine (on battery and on low "
+         "battery)"},
         // A profile without the action, or with it but no key: nothing happens.
         {"[AC][DimDisplay]\nidleTime=300000\n[Battery][HandleButtonEvents]\nlidAction=1\n",
          Verdict::CLOSED, "does nothing"},
@@ -156,8 +171,10 @@ TEST(KdeConfig, PowerDevilsPowerButtonInEachProfile) {
          Verdict::CLOSED, "does nothing"},
         {"[LowBattery][HandleButtonEvents]\npowerButtonAction=32\n", Verdict::OPEN,
          "locks the screen (on low battery)"},
-        {"[AC][HandleButtonEvents]\npowerButtonAction=1024\n", Verdict::CANNOT_TELL, "does not know"},
-        {"[AC][HandleButtonEvents]\npowerButtonAction=logout\n", Verdict::CANNOT_TELL, "does not know"},
+        {"[AC][HandleButtonEvents]\npowerButtonAction=1024\n", Verdict::CANNOT_TELL,
+         "does not know"},
+        {"[AC][HandleButtonEvents]\npowerButtonAction=logout\n", Verdict::CANNOT_TELL,
+         "does not know"},
     };
     for (const PowerDevilCase& c : cases) {
         KdeConfig config;

@@ -17,12 +17,15 @@ struct SysrqCase {
 TEST(Sysrq, EachValueOfTheSysctlDecoded) {
     const SysrqCase cases[] = {
         {read("0\n"), Verdict::CLOSED, {"switched off"}},
-        {read("1\n"), Verdict::OPEN,
+        {read("1\n"),
+         Verdict::OPEN,
          {"restart or power off", "end every program", "end the whole desktop", "read-only"}},
         // Debian's default: 2 | 4 | 16 | 32 | 128 | 256.
         {read("438\n"), Verdict::OPEN, {"restart or power off", "whole desktop", "read-only"}},
         // Ubuntu's: 16 | 32 | 128.
-        {read("176"), Verdict::OPEN, {"restart or power off", "read-only", "(kernel.sysrq is 176)"}},
+        {read("176"),
+         Verdict::OPEN,
+         {"restart or power off", "read-only", "(kernel.sysrq is 176)"}},
         {read("128"), Verdict::OPEN, {"restart or power off"}},
         {read("64"), Verdict::OPEN, {"end every program"}},
         {read("4"), Verdict::OPEN, {"end the whole desktop"}},
@@ -40,7 +43,8 @@ TEST(Sysrq, EachValueOfTheSysctlDecoded) {
         const Finding finding = judge_sysrq(c.sysrq, NO_CMDLINE);
         EXPECT_EQ(finding.verdict, c.expected) << c.sysrq.text;
         for (const char* words : c.said) {
-            EXPECT_NE(finding.why.find(words), std::string::npos) << c.sysrq.text << ": " << finding.why;
+            EXPECT_NE(finding.why.find(words), std::string::npos)
+                << c.sysrq.text << ": " << finding.why;
         }
         EXPECT_EQ(finding.command.empty(), c.expected != Verdict::OPEN) << c.sysrq.text;
     }
@@ -51,8 +55,8 @@ TEST(Sysrq, EachValueOfTheSysctlDecoded) {
 }
 
 TEST(Sysrq, AlwaysEnabledOnTheKernelsCommandLineOverridesTheSysctl) {
-    const Finding finding =
-        judge_sysrq(read("0"), read("BOOT_IMAGE=/vmlinuz root=/dev/sda1 sysrq_always_enabled quiet\n"));
+    const Finding finding = judge_sysrq(
+        read("0"), read("BOOT_IMAGE=/vmlinuz root=/dev/sda1 sysrq_always_enabled quiet\n"));
     EXPECT_EQ(finding.verdict, Verdict::OPEN);
     EXPECT_NE(finding.why.find("GRUB_CMDLINE_LINUX"), std::string::npos);
     // The sysctl's command would not close it.
@@ -78,12 +82,14 @@ TEST(LogindConf, OnlyTheLoginSectionsValidActionsCount) {
          {"reboot", "suspend", "hibernate"}},
         // Another section, a misspelt action, a key without a value: nothing.
         {"[Other]\nHandlePowerKey=ignore\n", {"poweroff", "suspend", "hibernate"}},
-        {"[Login]\nHandlePowerKey=ignored\nHandleSuspendKey=\n", {"poweroff", "suspend", "hibernate"}},
+        {"[Login]\nHandlePowerKey=ignored\nHandleSuspendKey=\n",
+         {"poweroff", "suspend", "hibernate"}},
         {"[Login]\nHandlePowerKey=ignore\n[Other]\nHandleSuspendKey=ignore\n[Login]\n"
          "HandleHibernateKey=lock\n",
          {"ignore", "suspend", "lock"}},
         // The last assignment wins.
-        {"[Login]\nHandlePowerKey=ignore\nHandlePowerKey=poweroff\n", {"poweroff", "suspend", "hibernate"}},
+        {"[Login]\nHandlePowerKey=ignore\nHandlePowerKey=poweroff\n",
+         {"poweroff", "suspend", "hibernate"}},
         {"[login]\nHandlePowerKey=ignore\n", {"poweroff", "suspend", "hibernate"}},
     };
     for (const LogindCase& c : cases) {
@@ -123,8 +129,9 @@ TEST(LogindKeys, WhatLogindDoesNowAndAfterTheNextStart) {
     const LogindKeys ignored{"ignore", "ignore", "ignore"};
     const LogindKeys power_only{"poweroff", "ignore", "ignore"};
     const LogindVerdictCase cases[] = {
-        {defaults, std::nullopt, Verdict::OPEN, "the power key powers the machine off, the sleep "
-                                                "key suspends the machine and the hibernate key"},
+        {defaults, std::nullopt, Verdict::OPEN,
+         "the power key powers the machine off, the sleep "
+         "key suspends the machine and the hibernate key"},
         {power_only, std::nullopt, Verdict::OPEN, "itself: the power key powers the machine off."},
         {ignored, std::nullopt, Verdict::CLOSED, "ignores the power, sleep and hibernate keys"},
         {ignored, ignored, Verdict::CLOSED, "ignores"},

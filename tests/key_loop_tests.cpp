@@ -5,8 +5,8 @@
 
 #include "common/random.h"
 #include "control/control.h"
-#include "platform/headless/headless_platform.h"
 #include "key_model.h"
+#include "platform/headless/headless_platform.h"
 
 namespace {
 

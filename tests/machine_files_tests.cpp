@@ -54,10 +54,12 @@ TEST(MachineFiles, LogindConfWithAndWithoutDropIns) {
     {
         FixtureRoot root;  // drop-ins over the main file, by name across the folders
         root.write("/etc/systemd/logind.conf", IGNORE_ALL);
-        root.write("/usr/lib/systemd/logind.conf.d/10-vendor.conf", "[Login]\nHandlePowerKey=reboot\n");
+        root.write("/usr/lib/systemd/logind.conf.d/10-vendor.conf",
+                   "[Login]\nHandlePowerKey=reboot\n");
         root.write("/run/systemd/logind.conf.d/20-run.conf", "[Login]\nHandleSuspendKey=lock\n");
         // The same name in /etc hides the vendor's file.
-        root.write("/usr/lib/systemd/logind.conf.d/30-keys.conf", "[Login]\nHandleHibernateKey=halt\n");
+        root.write("/usr/lib/systemd/logind.conf.d/30-keys.conf",
+                   "[Login]\nHandleHibernateKey=halt\n");
         root.write("/etc/systemd/logind.conf.d/30-keys.conf", "");
         const std::optional<LogindKeys> keys = read_logind_settings(root.path);
         EXPECT_EQ(keys->power, "reboot");

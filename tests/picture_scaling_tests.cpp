@@ -68,8 +68,7 @@ uint32_t expected_pixel(const IndexedPicture& picture, const ColourTable& colour
 // `screen_height` (the target's own size when 0), of which it is the upper
 // left part.
 void expect_whole_picture(const Canvas& c, const IndexedPicture& picture,
-                          const ColourTable& colours, int screen_width = 0,
-                          int screen_height = 0) {
+                          const ColourTable& colours, int screen_width = 0, int screen_height = 0) {
     const PixelTarget& t = c.target;
     if (screen_width == 0) screen_width = t.width;
     if (screen_height == 0) screen_height = t.height;
@@ -250,12 +249,12 @@ TEST(PictureScaling, APartOfAScreenHoldsThePixelsTheScreenHasThere) {
     for (const SizeCase& s : targets) {
         SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " of 640x480");
         Canvas c = canvas(s.width, s.height, s.bytes_per_pixel);
-        draw_scaled_picture_on_screen(c.target, SCREEN_W, SCREEN_H, *before, colours,
-                                      WHOLE_PICTURE, true);
+        draw_scaled_picture_on_screen(c.target, SCREEN_W, SCREEN_H, *before, colours, WHOLE_PICTURE,
+                                      true);
         expect_whole_picture(c, *before, colours, SCREEN_W, SCREEN_H);
-        const PixelRect drawn = draw_scaled_picture_on_screen(
-            c.target, SCREEN_W, SCREEN_H, *now, colours, changed_picture_rect(*before, *now),
-            false);
+        const PixelRect drawn =
+            draw_scaled_picture_on_screen(c.target, SCREEN_W, SCREEN_H, *now, colours,
+                                          changed_picture_rect(*before, *now), false);
         EXPECT_LE(drawn.x + drawn.width, s.width);
         EXPECT_LE(drawn.y + drawn.height, s.height);
         expect_whole_picture(c, *now, colours, SCREEN_W, SCREEN_H);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "audio_analysis.h"
+#include "platform/pc/square_wave.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/pc/square_wave.h"
 
 // The speaker on real SDL audio: SDL's disk driver writes every sample the
 // callback renders to a file, which the tests then analyse.

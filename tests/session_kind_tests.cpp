@@ -52,8 +52,8 @@ TEST(SessionKind, TheDesktopAndHowTheToyWouldShowThere) {
     const KindCase cases[] = {
         {"GNOME Shell", wayland("gnome-shell"), Desktop::GNOME_SHELL, ToyPath::NATIVE_WAYLAND,
          "GNOME Shell", true, false},
-        {"mutter alone", wayland("mutter"), Desktop::MUTTER, ToyPath::NATIVE_WAYLAND, "mutter", false,
-         false},
+        {"mutter alone", wayland("mutter"), Desktop::MUTTER, ToyPath::NATIVE_WAYLAND, "mutter",
+         false, false},
         {"KWin through its wrapper's socket", wayland("kwin_wayland_wr"), Desktop::KWIN,
          ToyPath::NATIVE_WAYLAND, "KWin", false, true},
         {"sway", wayland("sway"), Desktop::SWAY, ToyPath::NATIVE_WAYLAND, "sway", false, false},
@@ -67,10 +67,12 @@ TEST(SessionKind, TheDesktopAndHowTheToyWouldShowThere) {
          ToyPath::XWAYLAND, "sway", false, false},
         {"Xwayland alone, started by GNOME Shell", x11("Xwayland", "gnome-shell"),
          Desktop::GNOME_SHELL, ToyPath::XWAYLAND, "GNOME Shell", true, false},
-        {"WAYLAND_DISPLAY set, nobody there", wayland_gone, Desktop::SWAY, ToyPath::XWAYLAND, "sway",
-         false, false},
-        {"GNOME on Xorg", with(x11("Xorg"), "GNOME"), Desktop::XORG, ToyPath::X11, "Xorg", true, false},
-        {"Plasma on Xorg", with(x11("Xorg"), "KDE"), Desktop::XORG, ToyPath::X11, "Xorg", false, true},
+        {"WAYLAND_DISPLAY set, nobody there", wayland_gone, Desktop::SWAY, ToyPath::XWAYLAND,
+         "sway", false, false},
+        {"GNOME on Xorg", with(x11("Xorg"), "GNOME"), Desktop::XORG, ToyPath::X11, "Xorg", true,
+         false},
+        {"Plasma on Xorg", with(x11("Xorg"), "KDE"), Desktop::XORG, ToyPath::X11, "Xorg", false,
+         true},
         {"openbox on Xvfb", x11("Xvfb"), Desktop::OTHER_X11, ToyPath::X11, "Xvfb", false, false},
         {"an X server on another machine", with(x11(""), "GNOME"), Desktop::OTHER_X11, ToyPath::X11,
          "an X server", true, false},
@@ -138,10 +140,12 @@ TEST(SessionKind, TheLinesOnTheDesktopAndTheSound) {
     EXPECT_EQ(describe_session(classify_session(gnome), gnome),
               "Desktop: GNOME Shell on Wayland. The toy runs there natively.");
     const SessionLook xorg = with(x11("Xorg"), "GNOME");
-    EXPECT_EQ(describe_session(classify_session(xorg), xorg),
-              "Desktop: GNOME on X11 (the X server is Xorg). The toy runs there as an X11 program.");
-    EXPECT_NE(describe_session(classify_session(SessionLook{}), SessionLook{}).find("none answered"),
-              std::string::npos);
+    EXPECT_EQ(
+        describe_session(classify_session(xorg), xorg),
+        "Desktop: GNOME on X11 (the X server is Xorg). The toy runs there as an X11 program.");
+    EXPECT_NE(
+        describe_session(classify_session(SessionLook{}), SessionLook{}).find("none answered"),
+        std::string::npos);
     EXPECT_NE(describe_sound({true, true}).find("PipeWire answers (also for PulseAudio"),
               std::string::npos);
     EXPECT_NE(describe_sound({false, true}).find("PulseAudio answers"), std::string::npos);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/decisions/viewport.h"
+#include "platform/platform.h"
 
 namespace {
 struct FitCase {

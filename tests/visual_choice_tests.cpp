@@ -24,16 +24,21 @@ TEST(VisualChoice, OnlyAScreenSdlCannotDrawIntoGetsAnotherVisual) {
     const VisualCase cases[] = {
         {"depth 24 stays", DEPTH_24, {DEPTH_24, ARGB_32}, SCREEN_VISUAL},
         {"depth 16 stays", DEPTH_16, {DEPTH_16}, SCREEN_VISUAL},
-        {"depth 30 takes Composite's 32-bit visual", DEPTH_30, {DEPTH_30, DEPTH_30_DIRECT, ARGB_32},
+        {"depth 30 takes Composite's 32-bit visual",
+         DEPTH_30,
+         {DEPTH_30, DEPTH_30_DIRECT, ARGB_32},
          0x46},
         {"depth 30 takes a 24-bit one first", DEPTH_30, {ARGB_32, OTHER_24}, 0x50},
-        {"depth 30 with nothing better stays", DEPTH_30, {DEPTH_30, DEPTH_30_DIRECT},
+        {"depth 30 with nothing better stays",
+         DEPTH_30,
+         {DEPTH_30, DEPTH_30_DIRECT},
          SCREEN_VISUAL},
         {"a palette screen takes a 24-bit one", PSEUDO_8, {PSEUDO_8, OTHER_24}, 0x50},
     };
     for (const VisualCase& c : cases) {
-        EXPECT_EQ(choose_window_visual(c.screen, c.offers.data(), static_cast<int>(c.offers.size())),
-                  c.expected)
+        EXPECT_EQ(
+            choose_window_visual(c.screen, c.offers.data(), static_cast<int>(c.offers.size())),
+            c.expected)
             << c.what;
     }
 }

@@ -41,7 +41,8 @@ void drop_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 // is no place for it here.
 bool backend_holds_user_settings() {
     static const bool HOLDS = [] {
-        const guint handler = g_log_set_handler("GLib-GIO", G_LOG_LEVEL_MESSAGE, drop_message, nullptr);
+        const guint handler =
+            g_log_set_handler("GLib-GIO", G_LOG_LEVEL_MESSAGE, drop_message, nullptr);
         GSettingsBackend* backend = g_settings_backend_get_default();
         g_log_remove_handler("GLib-GIO", handler);
         const char* type = G_OBJECT_TYPE_NAME(backend);
@@ -53,7 +54,8 @@ bool backend_holds_user_settings() {
     return HOLDS;
 }
 
-std::vector<SettingValue> read_settings(const char* schema_id, const std::vector<std::string>& keys) {
+std::vector<SettingValue> read_settings(const char* schema_id,
+                                        const std::vector<std::string>& keys) {
     std::vector<SettingValue> values(keys.size(), SettingValue{Found::MISSING, "", {}});
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema =

@@ -56,7 +56,8 @@ std::vector<Finding> judge_all(const CheckLook& look, const SessionKind& kind) {
         findings.push_back(judge_gnome_power_button(look.gnome_power_button));
         findings.push_back(judge_gnome_touchpad(look.gnome_touchpad));
     }
-    if (reads_kde_settings(kind)) findings.push_back(judge_kde_power_button(look.kde_power_profiles));
+    if (reads_kde_settings(kind))
+        findings.push_back(judge_kde_power_button(look.kde_power_profiles));
     return findings;
 }
 
@@ -92,9 +93,12 @@ const std::string VERDICT_INDENT(13, ' ');
 
 std::string verdict_word(Verdict verdict) {
     switch (verdict) {
-        case Verdict::CLOSED: return "closed";
-        case Verdict::OPEN: return "OPEN";
-        case Verdict::CANNOT_TELL: return "cannot tell";
+        case Verdict::CLOSED:
+            return "closed";
+        case Verdict::OPEN:
+            return "OPEN";
+        case Verdict::CANNOT_TELL:
+            return "cannot tell";
     }
     return "";
 }
@@ -124,7 +128,8 @@ std::string closing_line(int status, const std::vector<Finding>& findings) {
                "in a terminal of the desktop where the child will play.";
     }
     if (open > 0) {
-        return std::to_string(open) + of + (open == 1 ? " is open. Close it" : " are open. Close them") +
+        return std::to_string(open) + of +
+               (open == 1 ? " is open. Close it" : " are open. Close them") +
                " as shown above, then run vorta-check again.";
     }
     if (unknown > 0) {

@@ -31,8 +31,8 @@ struct CheckLook {
 
 // Which of the desktop's settings the readers need to read, once the
 // session is known.
-bool reads_gnome_settings(const SessionKind& kind);       // power button, touchpad
-bool reads_gnome_switches(const SessionKind& kind);       // switch-to-session-N
+bool reads_gnome_settings(const SessionKind& kind);  // power button, touchpad
+bool reads_gnome_switches(const SessionKind& kind);  // switch-to-session-N
 bool asks_gnome_permission_store(const SessionKind& kind);
 bool reads_kde_settings(const SessionKind& kind);
 bool reads_xorg_configuration(const SessionKind& kind);
@@ -83,8 +83,9 @@ struct ExitStatusMeaning {
 inline constexpr ExitStatusMeaning CHECK_EXIT_STATUSES[] = {
     {EXIT_ALL_CLOSED, "every way out it could see is closed"},
     {EXIT_SOME_OPEN, "at least one way out is open"},
-    {EXIT_COULD_NOT_LOOK, "it could not look: no desktop session answered (WAYLAND_DISPLAY, "
-                          "DISPLAY), or it was started with an argument it does not know"},
+    {EXIT_COULD_NOT_LOOK,
+     "it could not look: no desktop session answered (WAYLAND_DISPLAY, "
+     "DISPLAY), or it was started with an argument it does not know"},
 };
 
 std::string check_help_text();

@@ -126,7 +126,8 @@ std::vector<std::string> xorg_files_in_order(const std::optional<std::string>& m
     const auto add_folder = [&files](const FolderListing& listing) {
         std::vector<std::string> names;
         for (const std::string& name : listing.names) {
-            if (name.size() > 5 && name[0] != '.' && ends_with(name, ".conf")) names.push_back(name);
+            if (name.size() > 5 && name[0] != '.' && ends_with(name, ".conf"))
+                names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) files.push_back(listing.folder + "/" + name);
@@ -148,8 +149,9 @@ Finding judge_xorg_console_switch(const std::optional<XorgVtSwitch>& state) {
         finding.why = "The X server's configuration forbids it (DontVTSwitch).";
     } else {
         finding.verdict = Verdict::OPEN;
-        finding.why = "The X server switches to a text console on Ctrl+Alt+F1 to F12. To forbid "
-                      "it, then start the machine again:";
+        finding.why =
+            "The X server switches to a text console on Ctrl+Alt+F1 to F12. To forbid "
+            "it, then start the machine again:";
         finding.command = XORG_NO_VT_SWITCH_COMMAND;
     }
     return finding;
@@ -158,15 +160,13 @@ Finding judge_xorg_console_switch(const std::optional<XorgVtSwitch>& state) {
 // ---- Keymaps ----
 
 std::optional<bool> keymap_switches_consoles(const std::string& keymap_text) {
-    xkb_context* context =
-        xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
-                                                       XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    xkb_context* context = xkb_context_new(static_cast<xkb_context_flags>(
+        XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (context == nullptr) return std::nullopt;
     // A keymap that does not compile is said so in the report, not on the terminal.
     xkb_context_set_log_fn(context, [](xkb_context*, xkb_log_level, const char*, va_list) {});
-    xkb_keymap* keymap = xkb_keymap_new_from_string(context, keymap_text.c_str(),
-                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap = xkb_keymap_new_from_string(
+        context, keymap_text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     std::optional<bool> switches;
     if (keymap != nullptr) {
         switches = false;
@@ -205,8 +205,9 @@ Finding judge_keymap_console_switch(const SessionKind& kind,
                       "'s keymap switches consoles (the keyboard option srvrkeys:none).";
     } else if (kind.desktop == Desktop::SWAY) {
         finding.verdict = Verdict::OPEN;
-        finding.why = "sway switches to a text console on Ctrl+Alt+F1 to F12. To close it, add "
-                      "this line to sway's config file (~/.config/sway/config):";
+        finding.why =
+            "sway switches to a text console on Ctrl+Alt+F1 to F12. To close it, add "
+            "this line to sway's config file (~/.config/sway/config):";
         finding.command = SWAY_NO_VT_SWITCH_LINE;
     } else {
         finding.verdict = Verdict::OPEN;

@@ -22,8 +22,8 @@ const char* const KEYBINDINGS_SCHEMA = "org.gnome.mutter.wayland.keybindings";
 }  // namespace
 
 Finding judge_gnome_power_button(const SettingValue& action) {
-    Finding finding{ROUTE_GNOME_POWER_BUTTON, Verdict::CANNOT_TELL, why_unknown(action, POWER_SCHEMA),
-                    ""};
+    Finding finding{ROUTE_GNOME_POWER_BUTTON, Verdict::CANNOT_TELL,
+                    why_unknown(action, POWER_SCHEMA), ""};
     if (action.found != Found::READ) return finding;
     if (action.text == "nothing") {
         finding.verdict = Verdict::CLOSED;
@@ -34,13 +34,15 @@ Finding judge_gnome_power_button(const SettingValue& action) {
     if (action.text == "suspend") does = "suspends the machine";
     if (action.text == "hibernate") does = "hibernates the machine";
     if (action.text == "interactive") {
-        does = "shows its dialog to power off, which powers the machine off by itself after 60 "
-               "seconds";
+        does =
+            "shows its dialog to power off, which powers the machine off by itself after 60 "
+            "seconds";
     }
     finding.verdict = Verdict::OPEN;
-    finding.why = "Whenever the toy does not hold the keys (before Allow, after Super+Escape), "
-                  "GNOME " +
-                  does + " on the power button. To make it do nothing:";
+    finding.why =
+        "Whenever the toy does not hold the keys (before Allow, after Super+Escape), "
+        "GNOME " +
+        does + " on the power button. To make it do nothing:";
     finding.command = GNOME_POWER_BUTTON_COMMAND;
     return finding;
 }
@@ -109,23 +111,27 @@ Finding judge_gnome_shortcuts(const ShortcutsAnswer& answer) {
     }
     if (answer.store == ShortcutsAnswer::Store::NONE) {
         finding.verdict = Verdict::CANNOT_TELL;
-        finding.why = "GNOME's permission store did not answer, so its answer for the toy is "
-                      "not known.";
+        finding.why =
+            "GNOME's permission store did not answer, so its answer for the toy is "
+            "not known.";
         return finding;
     }
     const auto entry = answer.entries.find(TOY_DESKTOP_ID);
     if (answer.store == ShortcutsAnswer::Store::NO_ENTRY || entry == answer.entries.end()) {
-        finding.why = std::string("GNOME has not asked yet whether the toy may hold them: it "
-                                  "would ask in front of the child, and Escape or Deny there "
-                                  "refuses for good. ") +
+        finding.why = std::string(
+                          "GNOME has not asked yet whether the toy may hold them: it "
+                          "would ask in front of the child, and Escape or Deny there "
+                          "refuses for good. ") +
                       START_ONCE;
     } else if (!entry->second.empty() && entry->second[0] == PERMISSION_GRANTED) {
         finding.verdict = Verdict::CLOSED;
-        finding.why = "GNOME lets the toy hold them (it was answered Allow). Super+Escape gives "
-                      "them back to the desktop until the toy's next key.";
+        finding.why =
+            "GNOME lets the toy hold them (it was answered Allow). Super+Escape gives "
+            "them back to the desktop until the toy's next key.";
     } else {
-        finding.why = "GNOME was answered Deny, so the toy cannot hold them. Forget that answer "
-                      "(then start vorta once yourself and choose Allow):";
+        finding.why =
+            "GNOME was answered Deny, so the toy cannot hold them. Forget that answer "
+            "(then start vorta once yourself and choose Allow):";
         finding.command = GNOME_FORGET_ANSWER_COMMAND;
     }
     return finding;
@@ -180,17 +186,26 @@ constexpr unsigned LOGOUT_SCREEN = 16;
 // string when it does not; nullopt for a value PowerDevil does not know.
 std::optional<std::string> power_button_escape(unsigned action) {
     switch (action) {
-        case 0: return "";    // nothing
-        case 64: return "";   // the screen off: the next key brings the toy back
-        case 128: return "";  // the screen on or off
-        case 1: return "suspends the machine";
-        case 2: return "hibernates the machine";
-        case 4: return "suspends the machine";
-        case 8: return "powers the machine off";
+        case 0:
+            return "";  // nothing
+        case 64:
+            return "";  // the screen off: the next key brings the toy back
+        case 128:
+            return "";  // the screen on or off
+        case 1:
+            return "suspends the machine";
+        case 2:
+            return "hibernates the machine";
+        case 4:
+            return "suspends the machine";
+        case 8:
+            return "powers the machine off";
         case LOGOUT_SCREEN:
             return "shows the logout screen, which logs out by itself after 30 seconds";
-        case 32: return "locks the screen";
-        default: return std::nullopt;
+        case 32:
+            return "locks the screen";
+        default:
+            return std::nullopt;
     }
 }
 

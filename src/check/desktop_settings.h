@@ -45,7 +45,7 @@ inline constexpr const char* TOY_DESKTOP_ID = "vorta.desktop";
 
 struct ShortcutsAnswer {
     bool toy_installed;  // GNOME finds vorta.desktop, and the program it starts
-    enum class Store { ANSWERED, NO_ENTRY, NONE } store;  // NONE: no permission store answered
+    enum class Store { ANSWERED, NO_ENTRY, NONE } store;      // NONE: no permission store answered
     std::map<std::string, std::vector<std::string>> entries;  // for ANSWERED: app -> words
 };
 

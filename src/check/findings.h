@@ -8,7 +8,7 @@
 enum class Verdict { CLOSED, OPEN, CANNOT_TELL };
 
 struct Finding {
-    std::string route;    // the way out, in a parent's words
+    std::string route;  // the way out, in a parent's words
     Verdict verdict;
     std::string why;      // what was seen, and what to do where no command does it
     std::string command;  // where open: the README's lines that close it, else empty
@@ -71,9 +71,9 @@ inline constexpr const char* SWAY_NO_VT_SWITCH_LINE =
     "input type:keyboard xkb_options srvrkeys:none\n";
 
 inline constexpr const char* const README_COMMANDS[] = {
-    SYSRQ_OFF_COMMAND,           LOGIND_IGNORE_KEYS_COMMAND,   GNOME_POWER_BUTTON_COMMAND,
-    GNOME_TOUCHPAD_COMMAND,      GNOME_CONSOLE_SWITCH_COMMAND, GNOME_FORGET_ANSWER_COMMAND,
-    XORG_NO_VT_SWITCH_COMMAND,   SWAY_NO_VT_SWITCH_LINE,
+    SYSRQ_OFF_COMMAND,         LOGIND_IGNORE_KEYS_COMMAND,   GNOME_POWER_BUTTON_COMMAND,
+    GNOME_TOUCHPAD_COMMAND,    GNOME_CONSOLE_SWITCH_COMMAND, GNOME_FORGET_ANSWER_COMMAND,
+    XORG_NO_VT_SWITCH_COMMAND, SWAY_NO_VT_SWITCH_LINE,
 };
 
 // The names of the ways out, as the report and the tests know them.

@@ -115,9 +115,9 @@ std::string what_keys_do(const LogindKeys& keys) {
     for (const auto& [key, action] : named) {
         if (*action == IGNORE) continue;
         const auto known = logind_actions().find(*action);
-        acts.push_back(std::string(key) + " " +
-                       (known != logind_actions().end() ? known->second
-                                                        : "acts (" + *action + ")"));
+        acts.push_back(
+            std::string(key) + " " +
+            (known != logind_actions().end() ? known->second : "acts (" + *action + ")"));
     }
     return join_words(acts);
 }
@@ -164,7 +164,8 @@ Finding judge_logind_keys(const std::optional<LogindKeys>& configured,
         return finding;
     }
     const LogindKeys& now = running ? *running : *configured;
-    const std::string acting = "After a switch to a text console logind acts on these keys itself: ";
+    const std::string acting =
+        "After a switch to a text console logind acts on these keys itself: ";
     if (!ignores_all(now)) {
         finding.verdict = Verdict::OPEN;
         finding.why = (configured && running && ignores_all(*configured)
@@ -173,9 +174,10 @@ Finding judge_logind_keys(const std::optional<LogindKeys>& configured,
                       acting + what_keys_do(now) + ". To make logind ignore them:";
     } else if (configured && !ignores_all(*configured)) {
         finding.verdict = Verdict::OPEN;
-        finding.why = "logind ignores them now, but its settings say otherwise: after the "
-                      "next start " +
-                      what_keys_do(*configured) + ". To make logind ignore them for good:";
+        finding.why =
+            "logind ignores them now, but its settings say otherwise: after the "
+            "next start " +
+            what_keys_do(*configured) + ". To make logind ignore them for good:";
     } else {
         finding.verdict = Verdict::CLOSED;
         finding.why = "logind ignores the power, sleep and hibernate keys.";

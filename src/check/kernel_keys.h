@@ -16,10 +16,10 @@
 // (the kernel's Documentation/admin-guide/sysrq.rst). The functions a key
 // of the child's can leave the toy by, or harm the machine with:
 inline constexpr unsigned SYSRQ_ALL = 1;
-inline constexpr unsigned SYSRQ_KEYBOARD = 0x4;        // SAK (k) ends all on the console
-inline constexpr unsigned SYSRQ_REMOUNT = 0x20;        // u: every disk read-only
-inline constexpr unsigned SYSRQ_SIGNAL = 0x40;         // e, i, f: end every program
-inline constexpr unsigned SYSRQ_REBOOT = 0x80;         // b, o: reboot, power off
+inline constexpr unsigned SYSRQ_KEYBOARD = 0x4;  // SAK (k) ends all on the console
+inline constexpr unsigned SYSRQ_REMOUNT = 0x20;  // u: every disk read-only
+inline constexpr unsigned SYSRQ_SIGNAL = 0x40;   // e, i, f: end every program
+inline constexpr unsigned SYSRQ_REBOOT = 0x80;   // b, o: reboot, power off
 // Log level (0x2), dumps (0x8), sync (0x10) and nicing (0x100) are harmless.
 
 // `sysrq` is /proc/sys/kernel/sysrq (MISSING: a kernel without the key);

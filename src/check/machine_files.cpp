@@ -121,8 +121,9 @@ std::optional<LogindKeys> read_logind_settings(const std::string& root) {
     if (unreadable || !listings) return std::nullopt;
     LogindKeys keys;
     if (main) apply_logind_conf(main->text, keys);
-    const bool read = read_in_order(root, drop_ins_in_order(*listings),
-                                    [&keys](const std::string& text) { apply_logind_conf(text, keys); });
+    const bool read =
+        read_in_order(root, drop_ins_in_order(*listings),
+                      [&keys](const std::string& text) { apply_logind_conf(text, keys); });
     if (!read) return std::nullopt;
     return keys;
 }
@@ -144,8 +145,8 @@ std::optional<XorgVtSwitch> read_xorg_configuration(const std::string& root) {
     if (main) apply_xorg_conf(main->text, state);
     const std::vector<std::string> files =
         xorg_files_in_order(std::nullopt, *listings, system->front());
-    const bool read = read_in_order(root, files,
-                                    [&state](const std::string& text) { apply_xorg_conf(text, state); });
+    const bool read = read_in_order(
+        root, files, [&state](const std::string& text) { apply_xorg_conf(text, state); });
     if (!read) return std::nullopt;
     return state;
 }

@@ -52,7 +52,8 @@ int main(int argument_count, char** arguments) {
     if (argument_count > 1) {
         const bool help =
             std::strcmp(arguments[1], "--help") == 0 || std::strcmp(arguments[1], "-h") == 0;
-        if (!help) std::fprintf(stderr, "vorta-check: it takes no arguments (%s)\n\n", arguments[1]);
+        if (!help)
+            std::fprintf(stderr, "vorta-check: it takes no arguments (%s)\n\n", arguments[1]);
         std::fputs(check_help_text().c_str(), help ? stdout : stderr);
         return help && argument_count == 2 ? EXIT_ALL_CLOSED : EXIT_COULD_NOT_LOOK;
     }
@@ -81,8 +82,10 @@ int main(int argument_count, char** arguments) {
     if (session != nullptr && reads_gnome_switches(kind)) {
         look.gnome_session_switches = read_gnome_session_switches();
     }
-    if (asks_gnome_permission_store(kind)) look.gnome_shortcuts = ask_gnome_shortcuts_answer(session);
-    if (reads_kde_settings(kind)) look.kde_power_profiles = read_kde_power_profiles(kde_config_folders());
+    if (asks_gnome_permission_store(kind))
+        look.gnome_shortcuts = ask_gnome_shortcuts_answer(session);
+    if (reads_kde_settings(kind))
+        look.kde_power_profiles = read_kde_power_profiles(kde_config_folders());
 
     const std::vector<Finding> findings = judge_all(look, kind);
     std::fputs(report_text(look, kind, findings).c_str(), stdout);

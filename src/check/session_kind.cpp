@@ -80,7 +80,8 @@ ToyPath toy_path(const SessionLook& look, bool wayland_desktop) {
 bool needs_x11_look(const SessionLook& look) {
     const VideoDriverList drivers = toy_drivers(look);
     return !look.x11_display.empty() &&
-           !(drivers.count > 0 && video_driver_is_wayland(drivers.names[0]) && look.wayland.answered);
+           !(drivers.count > 0 && video_driver_is_wayland(drivers.names[0]) &&
+             look.wayland.answered);
 }
 
 SessionKind classify_session(const SessionLook& look) {
@@ -98,7 +99,8 @@ SessionKind classify_session(const SessionLook& look) {
                                  kind.desktop != Desktop::OTHER_X11;
     kind.toy = toy_path(look, wayland_desktop);
     const bool x11_desktop = kind.desktop == Desktop::XORG || kind.desktop == Desktop::OTHER_X11;
-    kind.gnome = kind.desktop == Desktop::GNOME_SHELL || (x11_desktop && names_word(current, "GNOME"));
+    kind.gnome =
+        kind.desktop == Desktop::GNOME_SHELL || (x11_desktop && names_word(current, "GNOME"));
     kind.kde = kind.desktop == Desktop::KWIN || (x11_desktop && names_word(current, "KDE"));
     return kind;
 }
@@ -150,15 +152,16 @@ Finding judge_shortcuts(const SessionKind& kind, const SessionLook& look) {
                 finding.why = "Through Xwayland KWin honours the toy's X11 keyboard grab.";
             } else {
                 finding.verdict = Verdict::OPEN;
-                finding.why = "Through Xwayland the toy's keyboard grab holds only inside "
-                              "Xwayland, so " +
-                              kind.name + "'s shortcuts still work. " +
-                              (look.sdl_videodriver.empty()
-                                   ? "Start the toy from the desktop itself (its menu or a "
-                                     "terminal of it, where WAYLAND_DISPLAY is set): there it "
-                                     "runs natively."
-                                   : "Start the toy without SDL_VIDEODRIVER: it then runs "
-                                     "natively.");
+                finding.why =
+                    "Through Xwayland the toy's keyboard grab holds only inside "
+                    "Xwayland, so " +
+                    kind.name + "'s shortcuts still work. " +
+                    (look.sdl_videodriver.empty()
+                         ? "Start the toy from the desktop itself (its menu or a "
+                           "terminal of it, where WAYLAND_DISPLAY is set): there it "
+                           "runs natively."
+                         : "Start the toy without SDL_VIDEODRIVER: it then runs "
+                           "natively.");
             }
             break;
         case ToyPath::NATIVE_WAYLAND:

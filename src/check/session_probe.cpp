@@ -100,7 +100,8 @@ void repeat_info(void*, wl_keyboard*, int32_t, int32_t) {}
 const wl_keyboard_listener KEYBOARD_LISTENER = {keymap, enter, leave, key, modifiers, repeat_info};
 
 void capabilities(void* data, wl_seat*, uint32_t what) {
-    static_cast<WaylandQuestion*>(data)->seat_has_keyboard = (what & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    static_cast<WaylandQuestion*>(data)->seat_has_keyboard =
+        (what & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
 }
 void seat_name(void*, wl_seat*, const char*) {}
 const wl_seat_listener SEAT_LISTENER = {capabilities, seat_name};

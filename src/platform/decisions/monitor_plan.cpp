@@ -54,10 +54,10 @@ MonitorPlan plan_monitor_windows(const MonitorRect* monitors, int monitor_count,
     }
     for (int w = 0; w < window_count && remake_resized; ++w) {
         const int m = plan.window_monitor[w];
-        plan.window_remade[w] = plan.window_stays[w] && m != NO_MONITOR &&
-                                (monitors[m].x != windows[w].x || monitors[m].y != windows[w].y ||
-                                 monitors[m].width != windows[w].width ||
-                                 monitors[m].height != windows[w].height);
+        plan.window_remade[w] =
+            plan.window_stays[w] && m != NO_MONITOR &&
+            (monitors[m].x != windows[w].x || monitors[m].y != windows[w].y ||
+             monitors[m].width != windows[w].width || monitors[m].height != windows[w].height);
     }
     return plan;
 }

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
 #include "platform/decisions/viewport.h"
+#include "platform/platform.h"
 
 // The 320 x 200 picture of palette indices scaled into a window's pixels:
 // the largest centred 4:3 rectangle, every window pixel showing the picture

@@ -30,8 +30,8 @@ const std::string& headless_output();
 void headless_set_display_available(bool available);
 bool headless_screen_is_open();
 const IndexedPicture* headless_picture();  // the picture open_screen was given
-int headless_screen_opens();                // how many times open_screen succeeded
-int headless_pictures_shown();              // times read_key brought a changed picture up
+int headless_screen_opens();               // how many times open_screen succeeded
+int headless_pictures_shown();             // times read_key brought a changed picture up
 
 bool headless_interrupt_ignored();
 
@@ -42,8 +42,8 @@ struct SpeakerSwitch {
     uint16_t divisor;
 };
 inline constexpr std::size_t SPEAKER_RECORD_CAPACITY = 4096;  // older switches are dropped
-std::size_t headless_speaker_switch_total();  // every switch since the reset
-std::size_t headless_speaker_switch_kept();   // at most SPEAKER_RECORD_CAPACITY, the newest
+std::size_t headless_speaker_switch_total();                  // every switch since the reset
+std::size_t headless_speaker_switch_kept();  // at most SPEAKER_RECORD_CAPACITY, the newest
 SpeakerSwitch headless_speaker_switch(std::size_t index);  // among the kept ones, oldest first
 bool headless_speaker_sounding();
 void headless_clear_speaker_record();

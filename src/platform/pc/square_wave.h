@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
 #include "platform/pc/switch_timing.h"
+#include "platform/platform.h"
 
 // The PC speaker as a stream of samples: turns timestamped switches of the
 // speaker into a band-limited square wave of 16-bit samples at 48000 Hz.

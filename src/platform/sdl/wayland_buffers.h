@@ -43,9 +43,9 @@ struct WaylandBuffer {
     uint8_t* pixels;  // mapped shared memory, XRGB8888
     std::size_t bytes;
     WaylandBufferShape shape;  // what it was made for
-    bool busy;               // attached and not yet released by the compositor
-    bool drawn;              // holds `picture` in full, with its black bands
-    IndexedPicture picture;  // what the buffer shows when drawn
+    bool busy;                 // attached and not yet released by the compositor
+    bool drawn;                // holds `picture` in full, with its black bands
+    IndexedPicture picture;    // what the buffer shows when drawn
 };
 
 // Everything one window's buffers need; one record per window, which stays
@@ -58,8 +58,8 @@ struct WaylandSurfaceBuffers {
     wp_fractional_scale_v1* fractional_scale;
     uint32_t preferred_scale_120;  // the compositor's scale for the surface; 0 for none named
     WaylandBuffer buffers[MAX_WAYLAND_BUFFERS];
-    int on_surface;       // the buffer last attached, -1 for none
-    bool surface_lost;    // the surface may not show our last buffer: damage all of it
+    int on_surface;            // the buffer last attached, -1 for none
+    bool surface_lost;         // the surface may not show our last buffer: damage all of it
     WaylandBufferShape shape;  // what the surface was last given
 };
 
@@ -71,8 +71,7 @@ bool wayland_buffers_attach(WaylandSurfaceBuffers& record, SDL_Window* window,
                             const WaylandBufferShape& shape);
 
 // Whether the surface was last given a buffer of `shape`.
-bool wayland_buffers_shown_as(const WaylandSurfaceBuffers& record,
-                              const WaylandBufferShape& shape);
+bool wayland_buffers_shown_as(const WaylandSurfaceBuffers& record, const WaylandBufferShape& shape);
 
 // Draws `picture` into a free buffer of `shape` and commits it to the
 // surface, damaging only what changed. False when no buffer could be had

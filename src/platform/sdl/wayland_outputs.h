@@ -29,7 +29,7 @@ bool wayland_outputs_are_open();
 // viewports, fractional scales).
 wl_event_queue* wayland_outputs_queue();
 wl_shm* wayland_outputs_shm();
-wp_viewporter* wayland_outputs_viewporter();                       // null when not offered
+wp_viewporter* wayland_outputs_viewporter();                         // null when not offered
 wp_fractional_scale_manager_v1* wayland_outputs_fractional_scale();  // null when not offered
 
 // Reads what the compositor has sent without waiting and hands the queue's

@@ -32,10 +32,8 @@ struct Named {
 void on_global(Named& named, wl_registry* registry, uint32_t name, const char* interface,
                uint32_t version) {
     bind_global(registry, name, interface, wl_shm_interface, named.shm);
-    bind_global(registry, name, interface, zwlr_screencopy_manager_v1_interface,
-                named.screencopy);
-    if (std::strcmp(interface, wl_output_interface.name) == 0 &&
-        version >= NAMED_OUTPUT_VERSION) {
+    bind_global(registry, name, interface, zwlr_screencopy_manager_v1_interface, named.screencopy);
+    if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= NAMED_OUTPUT_VERSION) {
         named.outputs.push_back(static_cast<wl_output*>(
             wl_registry_bind(registry, name, &wl_output_interface, NAMED_OUTPUT_VERSION)));
     }
@@ -50,14 +48,14 @@ void ignore_mode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
 void ignore_done(void*, wl_output*) {}
 void ignore_scale(void*, wl_output*, int32_t) {}
 void ignore_description(void*, wl_output*, const char*) {}
-const wl_output_listener OUTPUT_LISTENER = {ignore_geometry, ignore_mode,  ignore_done,
-                                            ignore_scale,    on_name,      ignore_description};
+const wl_output_listener OUTPUT_LISTENER = {ignore_geometry, ignore_mode, ignore_done,
+                                            ignore_scale,    on_name,     ignore_description};
 
 // The copy's pixels as 8-bit RGB, top row first, whatever the order of its
 // channels and rows.
 bool write_rgb(const Copy& copy, const char* path) {
-    const bool rgb_order = copy.format == WL_SHM_FORMAT_XBGR8888 ||
-                           copy.format == WL_SHM_FORMAT_ABGR8888;
+    const bool rgb_order =
+        copy.format == WL_SHM_FORMAT_XBGR8888 || copy.format == WL_SHM_FORMAT_ABGR8888;
     std::vector<uint8_t> rgb(static_cast<std::size_t>(copy.width) * copy.height * 3);
     for (uint32_t row = 0; row < copy.height; ++row) {
         const uint32_t y = (copy.flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0
