@@ -186,12 +186,10 @@ constexpr unsigned LOGOUT_SCREEN = 16;
 // string when it does not; nullopt for a value PowerDevil does not know.
 std::optional<std::string> power_button_escape(unsigned action) {
     switch (action) {
-        case 0:
-            return "";  // nothing
-        case 64:
-            return "";  // the screen off: the next key brings the toy back
-        case 128:
-            return "";  // the screen on or off
+        case 0:    // nothing
+        case 64:   // the screen off: the next key brings the toy back
+        case 128:  // the screen on or off
+            return "";
         case 1:
             return "suspends the machine";
         case 2:
@@ -255,6 +253,7 @@ Finding judge_kde_power_button(const std::optional<KdeConfig>& profiles) {
     }
     if (!escapes.empty()) {
         std::vector<std::string> does;
+        does.reserve(escapes.size());
         for (const auto& [what, where] : escapes) {
             does.push_back(what + " (" + join_words(where) + ")");
         }

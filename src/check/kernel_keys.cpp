@@ -152,6 +152,7 @@ std::vector<std::string> drop_ins_in_order(const std::vector<FolderListing>& fol
         }
     }
     std::vector<std::string> paths;
+    paths.reserve(chosen.size());
     for (const auto& [name, path] : chosen) paths.push_back(path);
     return paths;
 }

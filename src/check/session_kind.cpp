@@ -6,19 +6,19 @@
 
 namespace {
 struct KnownDesktop {
-    const char* process;  // the compositor's process name, or how it starts
-    bool prefix;
+    const char* process;          // the compositor's process name, or how it starts
     const char* current_desktop;  // its word in XDG_CURRENT_DESKTOP, or null
-    Desktop desktop;
     const char* name;
+    Desktop desktop;
+    bool prefix;
 };
 // kwin_wayland_wrapper makes the socket for KWin; its process name is cut
 // to 15 characters.
 constexpr KnownDesktop KNOWN_DESKTOPS[] = {
-    {"gnome-shell", false, "GNOME", Desktop::GNOME_SHELL, "GNOME Shell"},
-    {"mutter", false, nullptr, Desktop::MUTTER, "mutter"},
-    {"kwin_wayland", true, "KDE", Desktop::KWIN, "KWin"},
-    {"sway", false, "sway", Desktop::SWAY, "sway"},
+    {"gnome-shell", "GNOME", "GNOME Shell", Desktop::GNOME_SHELL, false},
+    {"mutter", nullptr, "mutter", Desktop::MUTTER, false},
+    {"kwin_wayland", "KDE", "KWin", Desktop::KWIN, true},
+    {"sway", "sway", "sway", Desktop::SWAY, false},
 };
 
 bool names_word(const std::string& list, const char* word) {

@@ -58,8 +58,8 @@ void fill_span(int32_t y, int32_t x_from, int32_t x_to, uint8_t colour) {
     x_from = std::max<int32_t>(x_from, 0);
     x_to = std::min<int32_t>(x_to, SCREEN_WIDTH - 1);
     if (x_from > x_to) return;
-    std::memset(&display_state.picture.pixels[y][x_from], colour,
-                static_cast<std::size_t>(x_to - x_from + 1));
+    const int32_t width = x_to - x_from + 1;
+    std::memset(&display_state.picture.pixels[y][x_from], colour, static_cast<std::size_t>(width));
 }
 
 int16_t set_video_mode(int16_t mode) {

@@ -28,7 +28,8 @@ namespace {
 struct Run {
     int16_t y, left, right;
 };
-constexpr std::size_t FILL_STACK_CAPACITY = SCREEN_WIDTH * SCREEN_HEIGHT;  // a run holds a pixel
+// A run holds a pixel at least.
+constexpr std::size_t FILL_STACK_CAPACITY = std::size_t{SCREEN_WIDTH} * SCREEN_HEIGHT;
 Run fill_stack[FILL_STACK_CAPACITY];
 std::size_t fill_depth = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -55,7 +56,8 @@ template <int BYTES>
 void fill_rect(const PixelTarget& target, PixelRect rect, uint32_t value) {
     if (is_empty(rect)) return;
     uint8_t* first_row = pixel_at(target, rect.x, rect.y);
-    for (int x = 0; x < rect.width; ++x) store_pixel<BYTES>(first_row + x * BYTES, value);
+    for (std::ptrdiff_t x = 0; x < rect.width; ++x)
+        store_pixel<BYTES>(first_row + x * BYTES, value);
     const std::size_t row_bytes = static_cast<std::size_t>(rect.width) * BYTES;
     for (int y = 1; y < rect.height; ++y) {
         std::memcpy(first_row + y * target.pitch_bytes, first_row, row_bytes);
@@ -80,7 +82,7 @@ void draw_rows(const PixelTarget& target, const IndexedPicture& picture, const C
             continue;
         }
         const uint8_t* source = picture.pixels[source_row];
-        for (int x = 0; x < rect.width; ++x) {
+        for (std::ptrdiff_t x = 0; x < rect.width; ++x) {
             store_pixel<BYTES>(row + x * BYTES, colours.entries[source[source_column[x]]]);
         }
         previous_source_row = source_row;

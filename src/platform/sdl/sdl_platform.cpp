@@ -237,7 +237,8 @@ void sdl_report(const char* what, const char* why) {
 // query SDL 2.26's pulseaudio driver makes for each device that appears
 // while it runs (a server coming back) and never lets go of: only SDL calls
 // libpulse, whose frames end the leak checker's short stacks.
-extern "C" const char* __lsan_default_suppressions() {
+// The sanitizer runtime looks this reserved name up.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
     return "leak:libdbus-1.so\n"
            "leak:libpulse.so\n";
 }

@@ -276,6 +276,7 @@ void x11_keyboard_wait(int timeout_ms, int64_t now_us) {
 // of xcb's replies with strndup at their exact lengths, and a name last in
 // its reply has no ending zero; the strict checks read on to one. Neither
 // library is at fault.
-extern "C" const char* __asan_default_suppressions() {
+// The sanitizer runtime looks this reserved name up.
+extern "C" const char* __asan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
     return "interceptor_via_lib:libxkbcommon-x11.so\n";
 }
