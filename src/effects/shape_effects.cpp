@@ -17,7 +17,7 @@ constexpr int16_t ELLIPSE_MARGIN = 5;   // the centre stays this far inside the 
 constexpr int16_t BLANK_COLOUR = 0;
 
 int16_t random_spacing() {
-    return narrow(random_below(SPACINGS) + 1);
+    return wrap_to_16_bits(random_below(SPACINGS) + 1);
 }
 bool random_rising() {
     return random_below(2) == 1;
@@ -29,7 +29,7 @@ int16_t random_ramp_base() {
 // The colour of shape i of a ramp effect: the levels rise from the base, or
 // fall towards it.
 int16_t ramp_colour(int16_t base, bool rising, int16_t i) {
-    return narrow(rising ? base + i : base + RAMP_LEVELS - 1 - i);
+    return wrap_to_16_bits(rising ? base + i : base + RAMP_LEVELS - 1 - i);
 }
 
 // The corners of the random rectangle and ellipse, drawn x1, y1, x2, y2.
@@ -53,48 +53,52 @@ Box random_box(ScreenInfo screen) {
 void effect_horizontal_stripes(ScreenInfo screen) {
     const int16_t s = random_spacing();
     const bool rising = random_rising();
-    const int16_t half_width = narrow(random_below(narrow(screen.width / 3)) + MIN_HALF_LENGTH);
+    const int16_t half_width =
+        wrap_to_16_bits(random_below(wrap_to_16_bits(screen.width / 3)) + MIN_HALF_LENGTH);
     const int16_t cx = random_below(screen.width);
     const int16_t cy = random_below(screen.height);
     const int16_t base = random_ramp_base();
     for (int16_t i = 0; i < RAMP_SHAPES; ++i) {
         set_color(ramp_colour(base, rising, i));
         // Neighbours share a row, which the later stripe paints over.
-        fill_rectangle(narrow(cx - half_width), narrow(cy + (i - MIDDLE_STRIPE) * s),
-                       narrow(cx + half_width), narrow(cy + (i - MIDDLE_STRIPE + 1) * s));
+        fill_rectangle(
+            wrap_to_16_bits(cx - half_width), wrap_to_16_bits(cy + (i - MIDDLE_STRIPE) * s),
+            wrap_to_16_bits(cx + half_width), wrap_to_16_bits(cy + (i - MIDDLE_STRIPE + 1) * s));
     }
 }
 
 void effect_vertical_stripes(ScreenInfo screen) {
     const int16_t s = random_spacing();
     const bool rising = random_rising();
-    const int16_t half_height = narrow(random_below(narrow(screen.height / 3)) + MIN_HALF_LENGTH);
+    const int16_t half_height =
+        wrap_to_16_bits(random_below(wrap_to_16_bits(screen.height / 3)) + MIN_HALF_LENGTH);
     // Along the stripes first, then across them: y before x here.
     const int16_t cy = random_below(screen.height);
     const int16_t cx = random_below(screen.width);
     const int16_t base = random_ramp_base();
     for (int16_t i = 0; i < RAMP_SHAPES; ++i) {
         set_color(ramp_colour(base, rising, i));
-        fill_rectangle(narrow(cx + (i - MIDDLE_STRIPE) * s), narrow(cy - half_height),
-                       narrow(cx + (i - MIDDLE_STRIPE + 1) * s), narrow(cy + half_height));
+        fill_rectangle(
+            wrap_to_16_bits(cx + (i - MIDDLE_STRIPE) * s), wrap_to_16_bits(cy - half_height),
+            wrap_to_16_bits(cx + (i - MIDDLE_STRIPE + 1) * s), wrap_to_16_bits(cy + half_height));
     }
 }
 
 void effect_concentric_ellipses(ScreenInfo screen) {
     const int16_t s = random_spacing();
     const bool rising = random_rising();
-    const int16_t cx =
-        narrow(random_below(narrow(screen.width - 2 * ELLIPSE_MARGIN)) + ELLIPSE_MARGIN);
-    const int16_t cy =
-        narrow(random_below(narrow(screen.height - 2 * ELLIPSE_MARGIN)) + ELLIPSE_MARGIN);
+    const int16_t cx = wrap_to_16_bits(
+        random_below(wrap_to_16_bits(screen.width - 2 * ELLIPSE_MARGIN)) + ELLIPSE_MARGIN);
+    const int16_t cy = wrap_to_16_bits(
+        random_below(wrap_to_16_bits(screen.height - 2 * ELLIPSE_MARGIN)) + ELLIPSE_MARGIN);
     const int16_t base = random_ramp_base();
     // Largest first, each smaller one painted over the one before; the levels
     // of a ramp are all different entries, so no ellipse blocks another's fill.
     for (int16_t i = 0; i < RAMP_SHAPES; ++i) {
-        const int16_t radius = narrow((RAMP_SHAPES - i) * s);
+        const int16_t radius = wrap_to_16_bits((RAMP_SHAPES - i) * s);
         set_color(ramp_colour(base, rising, i));
-        fill_ellipse(narrow(cx + radius), narrow(cy + radius), narrow(cx - radius),
-                     narrow(cy - radius));
+        fill_ellipse(wrap_to_16_bits(cx + radius), wrap_to_16_bits(cy + radius),
+                     wrap_to_16_bits(cx - radius), wrap_to_16_bits(cy - radius));
     }
 }
 

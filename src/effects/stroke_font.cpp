@@ -1,6 +1,8 @@
-// The built-in stroke font and the lookup of its glyphs.
+// The built-in stroke font, the lookup of its glyphs, and text drawn in it.
 #include <array>
 
+#include "common/sixteen_bit.h"
+#include "display/display_services.h"
 #include "effects/effects.h"
 
 namespace {
@@ -127,4 +129,43 @@ StrokeSegment glyph_segment(const Glyph& glyph, int16_t index) {
     const uint8_t* bytes = glyph.segments + SEGMENT_BYTES * static_cast<std::size_t>(index);
     return {static_cast<int8_t>(bytes[0]), static_cast<int8_t>(bytes[1]),
             static_cast<int8_t>(bytes[2]), static_cast<int8_t>(bytes[3])};
+}
+
+namespace {
+constexpr int16_t FONT_UNITS_PER_SCALE = 8;
+constexpr uint8_t LINE_FEED = 10;
+constexpr int16_t LINE_GAP_UNITS = 3;  // a line is scale + 3/8 of the scale below the one before
+
+// `units` font units in pixels: scale * units / 8, truncated toward zero. The
+// product is formed in 32 bits, where no scale and no font value can overflow it.
+int16_t to_pixels(int16_t scale, int32_t units) {
+    return wrap_to_16_bits(int32_t{scale} * units / FONT_UNITS_PER_SCALE);
+}
+
+void draw_glyph(const Glyph& glyph, int16_t left, int16_t top, int16_t scale) {
+    // Last stored segment first, so the pen ends on the start of the first one.
+    for (int16_t i = static_cast<int16_t>(glyph.count - 1); i >= 0; --i) {
+        const StrokeSegment segment = glyph_segment(glyph, i);
+        move_to(wrap_to_16_bits(left + to_pixels(scale, segment.x1)),
+                wrap_to_16_bits(top + to_pixels(scale, segment.y1)));
+        line_to(wrap_to_16_bits(left + to_pixels(scale, segment.x2)),
+                wrap_to_16_bits(top + to_pixels(scale, segment.y2)));
+    }
+}
+}  // namespace
+
+void draw_stroke_text(int16_t x, int16_t y, int16_t scale, const char* text) {
+    int16_t pen = 0;  // pixels right of x
+    for (const char* character = text; *character != '\0'; ++character) {
+        const auto code = static_cast<uint8_t>(*character);
+        if (code == LINE_FEED) {
+            y = wrap_to_16_bits(y + scale + to_pixels(scale, LINE_GAP_UNITS));
+            pen = 0;
+            continue;
+        }
+        const std::optional<Glyph> glyph = find_glyph(code);
+        if (!glyph) continue;
+        draw_glyph(*glyph, wrap_to_16_bits(x + pen), y, scale);
+        pen = wrap_to_16_bits(pen + to_pixels(scale, glyph->advance));
+    }
 }

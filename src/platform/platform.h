@@ -12,12 +12,12 @@ inline constexpr int SCREEN_WIDTH = 320;
 inline constexpr int SCREEN_HEIGHT = 200;
 inline constexpr int PALETTE_ENTRIES = 256;
 
-// What the adapter shows while the graphics mode is on. The display services
-// own it and write into it; a face reads it whenever it shows the picture, so a
-// palette change recolours pixels already on screen.
 // The VGA's digital-to-analogue converter takes 6 bits per colour.
 inline constexpr uint32_t PALETTE_LEVEL_MAX = 63;
 
+// What the adapter shows while the graphics mode is on. The display services
+// own it and write into it; a face reads it whenever it shows the picture, so a
+// palette change recolours pixels already on screen.
 struct IndexedPicture {
     uint8_t pixels[SCREEN_HEIGHT][SCREEN_WIDTH];
     uint32_t palette[PALETTE_ENTRIES];  // 0x00BBGGRR, each level 0 to 63

@@ -40,10 +40,11 @@ bool run_started = false;
 // The program owns the process's descriptors; the face's own tests keep theirs.
 bool owns_descriptors = true;
 
-void hand_on(const ReleasedSwitches& released) {
+// The speaker's switches whose time has come go on to the sound thread.
+void play_released_switches(const ReleasedSwitches& released) {
     for (int i = 0; i < released.count; ++i) {
-        const TimedSwitch& made = released.switches[i];
-        sdl_audio_speaker_switched(int64_t{made.at_ms} * 1000, made.sounding, made.divisor);
+        const TimedSwitch& timed = released.switches[i];
+        sdl_audio_speaker_switched(int64_t{timed.at_ms} * 1000, timed.sounding, timed.divisor);
     }
 }
 
@@ -159,12 +160,13 @@ void sdl_close_screen() {
 }
 
 void sdl_speaker_switched(bool sounding, uint16_t divisor) {
-    hand_on(switch_timing_switched(switch_timing, sounding, divisor, monotonic_ms()));
+    play_released_switches(
+        switch_timing_switched(switch_timing, sounding, divisor, monotonic_ms()));
 }
 
 int32_t sdl_elapsed_ms() {
     const int32_t now_ms = switch_timing_now(switch_timing, monotonic_ms());
-    hand_on(switch_timing_clock_read(switch_timing, now_ms));
+    play_released_switches(switch_timing_clock_read(switch_timing, now_ms));
     return now_ms;
 }
 
