@@ -109,8 +109,12 @@ stopped_flood() {
     mkfifo "$input"
     exec 7<>"$input"
     e2e_spawn "$output" "$VORTA" <"$input"
-    if ! wid=$(e2e_wait_window) || ! e2e_wait_for 5 e2e_window_is_focused "$wid"; then
-        e2e_fail "stopped: the window appears"
+    # Stopped only once its own keyboard is up: the window may have the focus
+    # a moment before the toy reads the keys, and a stop in that moment would
+    # leave the keys to a reader that ignores them.
+    if ! wid=$(e2e_wait_window) || ! e2e_wait_for 5 e2e_window_is_focused "$wid" ||
+        ! e2e_wait_for 5 e2e_probe keyboard-held; then
+        e2e_fail "stopped: the window appears and takes the keyboard"
         return
     fi
     kill -STOP "$E2E_PID"
