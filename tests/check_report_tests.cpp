@@ -7,10 +7,14 @@
 #include "check/text_lines.h"
 
 namespace {
-std::string readme() {
-    std::ifstream file(VORTA_README);
+// The parents' guide: what to do before the child plays, and the desktops.
+std::string parents_guide() {
     std::stringstream text;
-    text << file.rdbuf();
+    for (const char* name : {"/before-the-child-plays.md", "/desktops.md"}) {
+        std::ifstream file(std::string(VORTA_DOCS) + name);
+        EXPECT_TRUE(file.good()) << VORTA_DOCS << name;
+        text << file.rdbuf();
+    }
     return text.str();
 }
 
@@ -21,10 +25,9 @@ void expect_fits(const std::string& text, std::size_t width, const char* what) {
     }
 }
 
-TEST(CheckReport, EveryCommandItPrintsIsTheReadmesAndFits) {
-    const std::string text = readme();
-    ASSERT_FALSE(text.empty()) << VORTA_README;
-    for (const char* command : README_COMMANDS) {
+TEST(CheckReport, EveryCommandItPrintsIsTheGuidesAndFits) {
+    const std::string text = parents_guide();
+    for (const char* command : GUIDE_COMMANDS) {
         // A block of its own there, line for line.
         EXPECT_NE(text.find("\n" + std::string(command)), std::string::npos) << command;
         expect_fits(command, REPORT_COLUMNS - 2, command);
@@ -82,7 +85,7 @@ TEST(CheckReport, TheWaysOutOfEachDesktopAndTheExitStatus) {
     EXPECT_NE(findings[3].why.find("has not asked yet"), std::string::npos);
     EXPECT_EQ(check_exit_status(gnome_kind, findings), EXIT_SOME_OPEN);
 
-    // Everything the README says done, and the question answered.
+    // Everything the guide says done, and the question answered.
     gnome.sysrq = {Found::READ, "0\n"};
     gnome.logind_configured = LogindKeys{"ignore", "ignore", "ignore"};
     gnome.gnome_power_button.text = "nothing";

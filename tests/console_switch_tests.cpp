@@ -19,7 +19,7 @@ TEST(XorgConf, DontVTSwitchAsXorgReadsIt) {
     const XorgCase cases[] = {
         {{}, false},
         {{FLAGS_ON}, true},
-        // The file the README writes.
+        // The file the parents' guide writes.
         {{"Section \"ServerFlags\"\n    Option \"DontVTSwitch\" \"true\"\nEndSection\n"}, true},
         {{"section \"server_flags\"\n\toption \"dont vt_switch\" \"on\"\nendsection"}, true},
         {{"Section \"ServerFlags\"\n  Option \"DontVTSwitch\"\nEndSection"}, true},  // bare: true

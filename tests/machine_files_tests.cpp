@@ -43,7 +43,7 @@ TEST(MachineFiles, LogindConfWithAndWithoutDropIns) {
         EXPECT_EQ(read_logind_settings(root.path)->power, "poweroff");
     }
     {
-        FixtureRoot root;  // the README's drop-in
+        FixtureRoot root;  // the guide's drop-in
         root.write("/etc/systemd/logind.conf", "[Login]\n");
         root.write("/etc/systemd/logind.conf.d/90-keys.conf", IGNORE_ALL);
         const std::optional<LogindKeys> keys = read_logind_settings(root.path);
@@ -87,7 +87,7 @@ TEST(MachineFiles, XorgConfDWithAndWithoutDontVTSwitch) {
         EXPECT_FALSE(xorg_forbids_vt_switch(*state));
     }
     {
-        FixtureRoot root;  // the README's file
+        FixtureRoot root;  // the guide's file
         root.write("/etc/X11/xorg.conf.d/90-no-vt-switch.conf", FORBID);
         EXPECT_TRUE(xorg_forbids_vt_switch(*read_xorg_configuration(root.path)));
     }

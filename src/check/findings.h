@@ -11,7 +11,7 @@ struct Finding {
     std::string route;  // the way out, in a parent's words
     Verdict verdict;
     std::string why;      // what was seen, and what to do where no command does it
-    std::string command;  // where open: the README's lines that close it, else empty
+    std::string command;  // where open: the guide's lines that close it, else empty
 };
 
 // What a source gave: a file, a setting. MISSING is a definite answer (no
@@ -23,8 +23,9 @@ struct FileText {
     std::string text;
 };
 
-// The lines "Before the child plays" in the README gives, each as the parent
-// types it (tests/check_report_tests.cpp finds every one in the README).
+// The lines the parents' guide gives (docs/before-the-child-plays.md, and
+// docs/desktops.md for GNOME's answer), each as the parent types it
+// (tests/check_report_tests.cpp finds every one there).
 // Every line fits 78 columns, so that printed two columns in it fits 80.
 
 inline constexpr const char* SYSRQ_OFF_COMMAND =
@@ -70,7 +71,7 @@ inline constexpr const char* XORG_NO_VT_SWITCH_COMMAND =
 inline constexpr const char* SWAY_NO_VT_SWITCH_LINE =
     "input type:keyboard xkb_options srvrkeys:none\n";
 
-inline constexpr const char* const README_COMMANDS[] = {
+inline constexpr const char* const GUIDE_COMMANDS[] = {
     SYSRQ_OFF_COMMAND,         LOGIND_IGNORE_KEYS_COMMAND,   GNOME_POWER_BUTTON_COMMAND,
     GNOME_TOUCHPAD_COMMAND,    GNOME_CONSOLE_SWITCH_COMMAND, GNOME_FORGET_ANSWER_COMMAND,
     XORG_NO_VT_SWITCH_COMMAND, SWAY_NO_VT_SWITCH_LINE,

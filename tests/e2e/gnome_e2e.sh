@@ -18,7 +18,7 @@
 # - vorta-check, in the last GNOME Shell, where the toy is installed with its
 #   desktop entry: GNOME's defaults leave the console switch, the power
 #   button and the touchpad open, and the question about the shortcuts not
-#   yet asked; after the README's gsettings commands and Allow all four are
+#   yet asked; after the parents' guide's gsettings commands and Allow all four are
 #   closed.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -182,7 +182,7 @@ wl_stop_compositor
 
 # This time the toy is installed with its desktop entry, so that GNOME keeps
 # the answer; vorta-check looks at GNOME's defaults first, and again after
-# the README's settings and the answer.
+# the guide's settings and the answer.
 gn_install_menu_entry
 gn_start gnome-shell no-xwayland
 start_other_window
@@ -200,10 +200,10 @@ for route in "${GNOME_ROUTES[@]}"; do
 done
 e2e_check "vorta-check with GNOME's defaults: GNOME has not asked about the shortcuts yet" \
     grep -q "GNOME has not asked yet" "$T/check-defaults.txt"
-# The README's commands for GNOME, as a parent types them.
-readme_gsettings=$(sed -n '/^gsettings set org.gnome.settings-daemon/,/^done$/p' \
-    "$(dirname "$0")/../../README.md")
-e2e_check "the README's gsettings commands for GNOME run" wl_in_session bash -ec "$readme_gsettings"
+# The guide's commands for GNOME, as a parent types them.
+guide_gsettings=$(sed -n '/^gsettings set org.gnome.settings-daemon/,/^done$/p' \
+    "$(dirname "$0")/../../docs/before-the-child-plays.md")
+e2e_check "the guide's gsettings commands for GNOME run" wl_in_session bash -ec "$guide_gsettings"
 
 before=$(gn_newest_window)
 start_toy "$T/monitors.out"
@@ -216,7 +216,7 @@ check_held "GNOME Shell, two monitors: after Enter at the question the toy holds
 wl_in_session "$CHECK" >"$T/check-closed.txt"
 cat "$T/check-closed.txt"
 for route in "${GNOME_ROUTES[@]}"; do
-    e2e_check "vorta-check after the README's settings and Allow: closed $route" \
+    e2e_check "vorta-check after the guide's settings and Allow: closed $route" \
         e2e_check_report_says "$T/check-closed.txt" closed "$route"
 done
 wl_stop_compositor
