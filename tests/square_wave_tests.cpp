@@ -166,6 +166,19 @@ TEST(SquareWave, AStopOfTheWholeProcessCountsAsTimeGoneBy) {
     EXPECT_LT(after_resume_ms, ms_of(SWITCH_LATENCY_SAMPLES + AUDIO_BUFFER_FRAMES) + 30.0);
 }
 
+TEST(SquareWave, ASoundWhoseDeviceOpensLateIsHeardLateButWhole) {
+    // The key's sweep began 300 ms before the device's first request (a
+    // sound server coming back, opened at the key): nothing of it was missed
+    // by a stream that was not yet running, so every note keeps its length.
+    const auto script = figure(3000, {100, 300, 500, 700, 900, 1100, 1300}, 75000);
+    const auto samples = stream(script, REAL_RATE_REQUEST_US, 1200000, nullptr, 0, 300000);
+    const AudioAnalysis heard = analyse_audio(samples, AUDIO_RATE_HZ);
+    ASSERT_EQ(heard.notes.size(), 7u);
+    for (const auto& note : heard.notes) {
+        EXPECT_NEAR(ms_of(note.end_sample - note.start_sample), 75.0, 0.1);
+    }
+}
+
 TEST(SquareWave, ASoundStartsOneLatencyAfterItsSwitchOnADeviceOfRealTime) {
     const uint16_t divisor = divisor_of(880);
     const auto samples =

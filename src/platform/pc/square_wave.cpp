@@ -119,8 +119,8 @@ int64_t square_wave_sample_at(const SquareWave& wave, int64_t switch_us) {
 
 void square_wave_keep_up(SquareWave& wave, int64_t now_us) {
     if (!wave.anchored || square_wave_silent(wave)) return;
-    const int64_t lag =
-        square_wave_sample_at(wave, now_us) - wave.position - SWITCH_LATENCY_SAMPLES;
+    const int64_t lag = square_wave_sample_at(wave, now_us) - wave.position -
+                        SWITCH_LATENCY_SAMPLES - wave.lag_at_start_samples;
     if (lag <= LONGEST_LAG_SAMPLES) return;
     wave.anchor_sample -= lag;
     for (std::size_t i = 0; i < wave.queue_count; ++i) {
@@ -145,6 +145,7 @@ bool square_wave_switch(SquareWave& wave, int64_t switch_us, bool sounding, uint
         const int64_t latency_left = SWITCH_LATENCY_SAMPLES - age_samples;
         wave.anchor_us = switch_us;
         wave.anchor_sample = wave.position + (latency_left > 0 ? latency_left : 0);
+        wave.lag_at_start_samples = latency_left < 0 ? -latency_left : 0;
         wave.anchored = true;
     }
     int64_t sample = square_wave_sample_at(wave, switch_us);

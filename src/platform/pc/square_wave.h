@@ -77,6 +77,11 @@ struct SquareWave {
     bool anchored;
     int64_t anchor_us;
     int64_t anchor_sample;
+    // How far behind its switches the sound began: a device opened after the
+    // key (a sound server coming back) hears the first switches at once and
+    // the rest in step with them, late but whole. Only lag beyond this counts
+    // as time the stream missed.
+    int64_t lag_at_start_samples;
 
     // Switches placed but not yet rendered, oldest first.
     PlacedSwitch queue[SQUARE_WAVE_QUEUE_CAPACITY];
@@ -107,8 +112,9 @@ bool square_wave_switch(SquareWave& wave, int64_t switch_us, bool sounding, uint
 bool square_wave_silent(const SquareWave& wave);
 
 // Called at every request, before the switches are handed over, at
-// `now_us`: a stream more than LONGEST_LAG_SAMPLES behind is brought back to
-// one latency behind, the time in between counted as gone. Switches already
+// `now_us`: a stream more than LONGEST_LAG_SAMPLES further behind than it
+// began is brought back to where it began, the time in between counted as
+// gone. Switches already
 // placed in the time dropped are heard at once, in order.
 void square_wave_keep_up(SquareWave& wave, int64_t now_us);
 
