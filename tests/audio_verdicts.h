@@ -1,9 +1,8 @@
 #pragma once
 // The verdicts of the sound tests on what the analyser heard: whether the
 // sounds of a run of keys came out whole, every note at its frequency and
-// length. Each reads the report of `analyse_audio notes` (note lines and
-// others) and says what was wrong in lines for the person reading the test's
-// output.
+// length. Each takes the notes of a report of `analyse_audio notes` and says
+// what was wrong in lines for the person reading the test's output.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -65,8 +64,8 @@ inline double sounding_hz(double wanted_hz) {
     return PIT_CLOCK_HZ / std::trunc(PIT_CLOCK_HZ / wanted_hz);
 }
 
-// The analyser measures a steady note far closer than this; the nearest other
-// note of a figure is 10 % away.
+// The analyser measures a steady note to 0.02 % (audio_analysis_tests.cpp); a
+// note further off than this is another one.
 constexpr double FREQUENCY_TOLERANCE = 0.005;
 
 inline bool sounds_at(double heard_hz, double wanted_hz) {
