@@ -37,12 +37,7 @@ LONGEST_NOTE_MS=210
 no_stuck_note() {
     local report
     report=$(e2e_notes "$1") || return 1
-    awk -v limit="$LONGEST_NOTE_MS" -v name="$2" '
-        $1 == "note" { notes++; if ($8 > longest) longest = $8 }
-        END {
-            printf "%s: %d notes heard, the longest %.1f ms\n", name, notes, longest
-            exit !(longest <= limit)
-        }' <<<"$report"
+    "$E2E_ANALYSE" longest-note "$2" "$LONGEST_NOTE_MS" <<<"$report"
 }
 
 run_case() {

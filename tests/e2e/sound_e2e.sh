@@ -62,26 +62,15 @@ check_notes() {
     e2e_check "13 notes in two sounds (got ${#notes[@]})" [ "${#notes[@]}" -eq ${#EXPECTED[@]} ]
     LENGTH_FAILURES=0
     WORST_ERROR_MS=0
-    local i sound length frequency verdict
-    for i in "${!EXPECTED[@]}"; do
-        [ "$i" -lt "${#notes[@]}" ] || break
-        read -r _ _ _ sound _ _ _ length _ frequency <<<"${notes[$i]}"
-        # The speaker sounds 1193180 / divisor Hz, the divisor being
-        # 1193180 / frequency truncated.
-        verdict=$(awk -v f="$frequency" -v w="${EXPECTED[$i]%:*}" -v l="$length" -v n="$NOTE_MS" \
-            -v s="$sound" -v ws="${EXPECTED[$i]#*:}" -v tolerance="$LENGTH_TOLERANCE_MS" 'BEGIN {
-                sounding = 1193180 / int(1193180 / w)
-                error = l > n ? l - n : n - l
-                if (!(f > sounding * 0.995 && f < sounding * 1.005) || s != ws) print "bad", error
-                else if (error > tolerance) print "long", error
-                else print "ok", error
-            }')
-        WORST_ERROR_MS=$(awk -v a="$WORST_ERROR_MS" -v b="${verdict#* }" 'BEGIN { print (b > a ? b : a) }')
-        case "${verdict% *}" in
-            bad) e2e_fail "note $i: $frequency Hz in sound $sound, wanted ${EXPECTED[$i]%:*} Hz in sound ${EXPECTED[$i]#*:}" ;;
-            long) echo "note $i lasted $length ms"; LENGTH_FAILURES=$((LENGTH_FAILURES + 1)) ;;
+    local kind text
+    while read -r kind text; do
+        case $kind in
+            fault) e2e_fail "$text" ;;
+            length) echo "$text"; LENGTH_FAILURES=$((LENGTH_FAILURES + 1)) ;;
+            worst_error_ms) WORST_ERROR_MS=$text ;;
         esac
-    done
+    done < <("$E2E_ANALYSE" notes-as-wanted "$NOTE_MS" "$LENGTH_TOLERANCE_MS" "${EXPECTED[@]}" \
+        <"$E2E_TMP/notes")
     local silence
     silence=$(awk '/^silence_after_ms/ {print $2}' "$E2E_TMP/notes")
     e2e_check "silence after the last note (${silence} ms)" awk -v s="$silence" 'BEGIN { exit !(s > 100) }'

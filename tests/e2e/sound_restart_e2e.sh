@@ -41,26 +41,10 @@ LOSS_NOTICED_S=10      # the line must come within this (2.5 s on the pipewire d
 RETRY_INTERVAL_S=2.1   # a key tries again at most every 2 s
 
 # sweep_verdict RECORDING: "whole", "length" (only lengths strayed) or
-# "fault", with what was wrong on the lines before.
+# "fault", with what was wrong on standard error.
 sweep_verdict() {
-    e2e_notes "$1" | awk -v hz="$SWEEP_HZ" -v note_ms="$NOTE_MS" -v tolerance="$LENGTH_TOLERANCE_MS" '
-        BEGIN { k = split(hz, f, " ") }
-        $1 == "note" { n++; sound[n] = $4; length_ms[n] = $8; frequency[n] = $10; start[n] = $6 }
-        END {
-            if (n != k) { printf "%d notes heard, wanted %d\n", n, k; print "fault"; exit }
-            lengths = 0
-            for (i = 1; i <= k; i++) {
-                sounding = 1193180 / int(1193180 / f[i]); error = length_ms[i] - note_ms
-                if (sound[i] != 0 || frequency[i] < sounding * 0.995 || frequency[i] > sounding * 1.005) {
-                    printf "note %d: %.1f Hz in sound %d, wanted %.1f\n", i, frequency[i], sound[i] + 1, sounding
-                    print "fault"; exit
-                }
-                if (error > tolerance || -error > tolerance) {
-                    printf "note %d: %.3f ms long at %.1f ms\n", i, length_ms[i], start[i]; lengths++
-                }
-            }
-            print (lengths ? "length" : "whole")
-        }'
+    e2e_notes "$1" | "$E2E_ANALYSE" sweep-whole "$LENGTH_TOLERANCE_MS" "$NOTE_MS $SWEEP_HZ" |
+        cut -d' ' -f1
 }
 
 # sweep_is_heard WHAT RECORDING: records the monitor while digit 2 is typed
@@ -77,8 +61,7 @@ sweep_is_heard() {
         sleep 0.3
         e2e_stop_monitor
         verdict=$(sweep_verdict "$recording.$try")
-        sed '$d' <<<"$verdict" >&2
-        case $(tail -n 1 <<<"$verdict") in
+        case $verdict in
             whole) break ;;
             length) echo "$what: a note strayed by more than $LENGTH_TOLERANCE_MS ms; once more" ;;
             *) break ;;
@@ -87,7 +70,7 @@ sweep_is_heard() {
     onset=$(e2e_onsets "$recording.$try" | head -n 1)
     [ -n "$onset" ] && awk -v k="$key_ns" -v o="$onset" -v what="$what" \
         'BEGIN { printf "%s: key to its first sample at the monitor: %.1f ms\n", what, (o - k) / 1e6 }'
-    [ "$(tail -n 1 <<<"$verdict")" = whole ]
+    [ "$verdict" = whole ]
 }
 
 # The toy's lines on standard error, of the run whose output is $1.

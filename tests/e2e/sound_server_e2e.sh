@@ -47,66 +47,18 @@ SOUND_LENGTH_S=0.6  # the longest figure lasts 525 ms
 FIGURE_NAMES=([0]="the C arpeggio" [2]="the rising sweep" [6]="the low trill")
 
 # sounds_are_whole RECORDING KEY...: the recording holds one sound per
-# key, each with its figure's notes at their frequencies and lengths. Leaves
-# the largest length error in WORST_ERROR_MS, and in LENGTH_ONLY whether
-# every fault was a length.
+# key, each with its figure's notes at their frequencies and lengths. Says
+# what was wrong on standard error; leaves the largest length error in
+# WORST_ERROR_MS, and in LENGTH_ONLY whether every fault was a length.
 sounds_are_whole() {
     local recording=$1
     shift
-    local expected="" key
-    for key in "$@"; do expected+="$(figure_of "$key");"; done
-    local verdict
-    verdict=$(e2e_notes "$recording" | awk -v expected="$expected" -v tolerance="$LENGTH_TOLERANCE_MS" '
-        BEGIN { sounds = split(expected, figure, ";") - 1 }
-        $1 == "note" {
-            s = $4; n = count[s]++
-            start[s, n] = $6; length_ms[s, n] = $8; frequency[s, n] = $10
-            if (s + 1 > heard) heard = s + 1
-        }
-        END {
-            if (heard != sounds) {
-                printf "%d sounds heard, wanted %d:\n", heard, sounds
-                for (s = 0; s < heard; s++) {
-                    for (n = 0; n < count[s]; n++) {
-                        printf "  sound %d: %.1f Hz at %.1f ms, %.3f ms long\n", s + 1, frequency[s, n],
-                            start[s, n], length_ms[s, n]
-                    }
-                }
-                print "fault", 0
-                exit
-            }
-            faults = 0; lengths = 0; worst = 0
-            for (s = 0; s < sounds; s++) {
-                k = split(figure[s + 1], f, " ") - 1
-                if (count[s] != k) {
-                    printf "sound %d: %d notes, wanted %d\n", s + 1, count[s], k
-                    faults++; continue
-                }
-                # The arpeggio may fall instead of rise.
-                falling = k == 4 && frequency[s, 0] > frequency[s, k - 1]
-                for (n = 0; n < k; n++) {
-                    wanted = falling ? f[k + 1 - n] : f[n + 2]
-                    sounding = 1193180 / int(1193180 / wanted)
-                    error = length_ms[s, n] - f[1]; if (error < 0) error = -error
-                    if (error > worst) worst = error
-                    if (frequency[s, n] < sounding * 0.995 || frequency[s, n] > sounding * 1.005) {
-                        printf "sound %d note %d: %.1f Hz, wanted %.1f\n", s + 1, n + 1, frequency[s, n], sounding
-                        faults++
-                    } else if (error > tolerance) {
-                        printf "sound %d note %d: %.3f ms long at %.1f ms, wanted %d\n", s + 1, n + 1,
-                            length_ms[s, n], start[s, n], f[1]
-                        lengths++
-                    }
-                }
-            }
-            print (faults ? "fault" : lengths ? "length" : "whole"), worst
-        }')
-    sed '$d' <<<"$verdict" >&2
-    local last
-    last=$(tail -n 1 <<<"$verdict")
-    WORST_ERROR_MS=$(awk '{ print $2 }' <<<"$last")
-    LENGTH_ONLY=$([ "${last%% *}" = length ] && echo 1 || echo 0)
-    [ "${last%% *}" = whole ]
+    local key_figures=() key verdict
+    for key in "$@"; do key_figures+=("$(figure_of "$key")"); done
+    verdict=$(e2e_notes "$recording" | "$E2E_ANALYSE" sounds-whole "$LENGTH_TOLERANCE_MS" "${key_figures[@]}")
+    WORST_ERROR_MS=${verdict#* }
+    LENGTH_ONLY=$([ "${verdict%% *}" = length ] && echo 1 || echo 0)
+    [ "${verdict%% *}" = whole ]
 }
 
 # play RECORDING KEY...: records the monitor while the keys are typed one

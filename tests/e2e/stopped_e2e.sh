@@ -59,27 +59,11 @@ quit_toy() {
 # sound's notes at their frequencies, each 75 ms within the tolerance; with
 # --one-cut, one of them may be shorter (cut by the stop).
 check_sound() {
-    local what=$1 notes=$2 sound=$3 cut=0
+    local what=$1 notes=$2 sound=$3 cut=()
     shift 3
-    [ "$1" = --one-cut ] && { cut=1; shift; }
-    local expected
-    expected=$(printf '%s ' "$@")
-    awk -v s="$sound" -v want="$expected" -v n="$NOTE_MS" -v tol="$LENGTH_TOLERANCE_MS" \
-        -v cut="$cut" '
-        BEGIN { count = split(want, f, " ") }
-        $1 == "note" && $4 == s {
-            i++; length_ms = $8; hz = $10
-            if (i > count) { print "an extra note of " hz " Hz"; bad = 1; next }
-            sounding = 1193180 / int(1193180 / f[i])
-            if (hz < sounding * 0.995 || hz > sounding * 1.005) { print "note " i ": " hz " Hz, wanted " f[i]; bad = 1 }
-            error = length_ms - n
-            if (error < 0) error = -error
-            if (error > 0.1) print "note " i ": " length_ms " ms"
-            if (error <= tol) next
-            if (cut && cuts == 0 && length_ms < n) { cuts = 1; print "  (cut by the stop)"; next }
-            bad = 1
-        }
-        END { if (i != count) { print i + 0 " notes, wanted " count; bad = 1 } exit bad }' "$notes" >"$notes.$sound.verdict"
+    [ "$1" = --one-cut ] && { cut=(--one-cut); shift; }
+    "$E2E_ANALYSE" sound-as-wanted "$sound" "$LENGTH_TOLERANCE_MS" "${cut[@]}" "$NOTE_MS $*" \
+        <"$notes" >"$notes.$sound.verdict"
     local verdict=$?
     sed 's/^/  /' "$notes.$sound.verdict"
     e2e_check "$what" [ "$verdict" -eq 0 ]
@@ -87,9 +71,7 @@ check_sound() {
 
 # A note of the low trill (100 Hz) after the stop, in notes-file $1.
 trill_heard() {
-    awk -v after_ms=$((STOP_SECONDS * 1000)) '
-        $1 == "note" && $10 > 99 && $10 < 101 && $6 > after_ms { found = 1 }
-        END { exit !found }' "$1"
+    "$E2E_ANALYSE" heard-after $((STOP_SECONDS * 1000)) "${TRILL[0]}" <"$1"
 }
 
 # ---- On the disk driver ----
