@@ -29,9 +29,10 @@ seconds_since() { awk -v start="$1" -v now="$(now_s)" 'BEGIN { printf "%.3f", no
 at_most() { awk -v value="$1" -v limit="$2" 'BEGIN { exit !(value <= limit) }'; }
 
 # The longest stretch of one pitch a run of sounds can give: two arpeggios
-# meeting on the same note, 2 x 100 ms. A speaker left on would sound on to
-# the end of the recording.
-LONGEST_NOTE_MS=210
+# meeting on the same note, 2 x 100 ms, with the time the toy takes between
+# two responses (11 ms seen under the sanitizers on a loaded machine). A
+# speaker left on would sound on to the end of the recording, seconds.
+LONGEST_NOTE_MS=250
 
 # Says how much recording $1 held; true when no note outlasted LONGEST_NOTE_MS.
 no_stuck_note() {
