@@ -32,19 +32,19 @@ struct WantedNote {
     int sound;
 };
 
-enum class Outcome { WHOLE, LENGTHS_ONLY, FAULT };
+enum class SoundOutcome { WHOLE, LENGTHS_ONLY, FAULT };
 
 // What a verdict found: a line about each fault, or each note right but for
 // its length.
-struct Finding {
+struct NoteFinding {
     bool fault;
     std::string text;
 };
 
-struct Verdict {
-    Outcome outcome;
+struct SoundVerdict {
+    SoundOutcome outcome;
     double worst_error_ms;  // the largest length error of a note checked
-    std::vector<Finding> findings;
+    std::vector<NoteFinding> findings;
 };
 
 namespace audio_verdicts {
@@ -74,11 +74,11 @@ inline bool sounds_at(double heard_hz, double wanted_hz) {
            heard_hz <= sounding * (1 + FREQUENCY_TOLERANCE);
 }
 
-inline Outcome outcome_of(const std::vector<Finding>& findings) {
-    if (findings.empty()) return Outcome::WHOLE;
+inline SoundOutcome outcome_of(const std::vector<NoteFinding>& findings) {
+    if (findings.empty()) return SoundOutcome::WHOLE;
     const bool faults = std::any_of(findings.begin(), findings.end(),
-                                    [](const Finding& finding) { return finding.fault; });
-    return faults ? Outcome::FAULT : Outcome::LENGTHS_ONLY;
+                                    [](const NoteFinding& finding) { return finding.fault; });
+    return faults ? SoundOutcome::FAULT : SoundOutcome::LENGTHS_ONLY;
 }
 }  // namespace audio_verdicts
 
@@ -110,8 +110,8 @@ inline std::vector<ReportedNote> notes_of_report(const std::string& report) {
 // One sound per figure, in order, each with its figure's notes at their
 // frequencies and each note its figure's length within tolerance_ms. An
 // arpeggio (four notes) may fall instead of rise, as the toy draws it.
-inline Verdict sounds_whole(const std::vector<ReportedNote>& notes,
-                            const std::vector<Figure>& figures, double tolerance_ms) {
+inline SoundVerdict sounds_whole(const std::vector<ReportedNote>& notes,
+                                 const std::vector<Figure>& figures, double tolerance_ms) {
     using audio_verdicts::printed;
     std::vector<std::vector<ReportedNote>> sounds;
     for (const ReportedNote& note : notes) {
@@ -120,7 +120,7 @@ inline Verdict sounds_whole(const std::vector<ReportedNote>& notes,
         if (sounds.size() <= sound) sounds.resize(sound + 1);
         sounds[sound].push_back(note);
     }
-    Verdict verdict{Outcome::WHOLE, 0, {}};
+    SoundVerdict verdict{SoundOutcome::WHOLE, 0, {}};
     if (sounds.size() != figures.size()) {
         verdict.findings.push_back(
             {true, printed("%zu sounds heard, wanted %zu:", sounds.size(), figures.size())});
@@ -131,7 +131,7 @@ inline Verdict sounds_whole(const std::vector<ReportedNote>& notes,
                                    note.frequency_hz, note.start_ms, note.length_ms)});
             }
         }
-        verdict.outcome = Outcome::FAULT;
+        verdict.outcome = SoundOutcome::FAULT;
         return verdict;
     }
     for (std::size_t s = 0; s < sounds.size(); ++s) {
@@ -166,10 +166,10 @@ inline Verdict sounds_whole(const std::vector<ReportedNote>& notes,
 
 // One sound of the figure's notes and no other note; stops at the first
 // fault.
-inline Verdict sweep_whole(const std::vector<ReportedNote>& notes, const Figure& figure,
-                           double tolerance_ms) {
+inline SoundVerdict sweep_whole(const std::vector<ReportedNote>& notes, const Figure& figure,
+                                double tolerance_ms) {
     using audio_verdicts::printed;
-    Verdict verdict{Outcome::FAULT, 0, {}};
+    SoundVerdict verdict{SoundOutcome::FAULT, 0, {}};
     const std::size_t count = figure.frequencies_hz.size();
     if (notes.size() != count) {
         verdict.findings.push_back(
@@ -199,11 +199,11 @@ inline Verdict sweep_whole(const std::vector<ReportedNote>& notes, const Figure&
 // Note by note against the wanted ones, as far as both go (the count is the
 // caller's to check): each at its frequency in its sound, and note_ms long
 // within tolerance_ms.
-inline Verdict notes_as_wanted(const std::vector<ReportedNote>& notes,
-                               const std::vector<WantedNote>& wanted, double note_ms,
-                               double tolerance_ms) {
+inline SoundVerdict notes_as_wanted(const std::vector<ReportedNote>& notes,
+                                    const std::vector<WantedNote>& wanted, double note_ms,
+                                    double tolerance_ms) {
     using audio_verdicts::printed;
-    Verdict verdict{Outcome::WHOLE, 0, {}};
+    SoundVerdict verdict{SoundOutcome::WHOLE, 0, {}};
     for (std::size_t n = 0; n < std::min(notes.size(), wanted.size()); ++n) {
         const ReportedNote& note = notes[n];
         const double error_ms = std::fabs(note.length_ms - note_ms);
@@ -230,10 +230,10 @@ constexpr double SHOWN_LENGTH_ERROR_MS = 0.1;
 // The notes of one sound against the figure's, each note_ms long within
 // tolerance_ms; with one_cut, one note may be shorter: the one the toy was
 // stopped in.
-inline Verdict sound_as_wanted(const std::vector<ReportedNote>& notes, int sound,
-                               const Figure& figure, double tolerance_ms, bool one_cut) {
+inline SoundVerdict sound_as_wanted(const std::vector<ReportedNote>& notes, int sound,
+                                    const Figure& figure, double tolerance_ms, bool one_cut) {
     using audio_verdicts::printed;
-    Verdict verdict{Outcome::WHOLE, 0, {}};
+    SoundVerdict verdict{SoundOutcome::WHOLE, 0, {}};
     const std::size_t count = figure.frequencies_hz.size();
     std::size_t heard = 0;
     bool cut = false;
@@ -267,8 +267,8 @@ inline Verdict sound_as_wanted(const std::vector<ReportedNote>& notes, int sound
         verdict.findings.push_back({true, printed("%zu notes, wanted %zu", heard, count)});
     }
     const bool faults = std::any_of(verdict.findings.begin(), verdict.findings.end(),
-                                    [](const Finding& finding) { return finding.fault; });
-    verdict.outcome = faults ? Outcome::FAULT : Outcome::WHOLE;
+                                    [](const NoteFinding& finding) { return finding.fault; });
+    verdict.outcome = faults ? SoundOutcome::FAULT : SoundOutcome::WHOLE;
     return verdict;
 }
 

@@ -31,9 +31,9 @@ std::vector<ReportedNote> played(const std::vector<Figure>& figures) {
     return notes;
 }
 
-std::vector<std::string> texts(const Verdict& verdict) {
+std::vector<std::string> texts(const SoundVerdict& verdict) {
     std::vector<std::string> lines;
-    for (const Finding& finding : verdict.findings) lines.push_back(finding.text);
+    for (const NoteFinding& finding : verdict.findings) lines.push_back(finding.text);
     return lines;
 }
 
@@ -62,15 +62,15 @@ TEST(AudioVerdicts, SoundsWholeTellsLengthsFromFaults) {
     struct Case {
         const char* what;
         Change change;
-        Outcome outcome;
+        SoundOutcome outcome;
         std::vector<std::string> lines;
         double worst_error_ms;
     };
     const Case cases[] = {
-        {"as played", [](auto&) {}, Outcome::WHOLE, {}, 0},
+        {"as played", [](auto&) {}, SoundOutcome::WHOLE, {}, 0},
         {"a length within the tolerance",
          [](auto& n) { n[3].length_ms = 75.1; },
-         Outcome::WHOLE,
+         SoundOutcome::WHOLE,
          {},
          0.1},
         {"the arpeggio falling",
@@ -78,29 +78,29 @@ TEST(AudioVerdicts, SoundsWholeTellsLengthsFromFaults) {
              std::swap(n[13].frequency_hz, n[16].frequency_hz);
              std::swap(n[14].frequency_hz, n[15].frequency_hz);
          },
-         Outcome::WHOLE,
+         SoundOutcome::WHOLE,
          {},
          0},
         {"a note too long",
          [](auto& n) { n[2].length_ms = 75.3; },
-         Outcome::LENGTHS_ONLY,
+         SoundOutcome::LENGTHS_ONLY,
          {"sound 1 note 3: 75.300 ms long at 650.0 ms, wanted 75"},
          0.3},
         // Within 0.5 % of 1300 Hz, but not of the 1301.2 Hz the speaker sounds.
         {"a note at the frequency asked, not the one sounded",
          [](auto& n) { n[6].frequency_hz = 1294; },
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"sound 1 note 7: 1294.0 Hz, wanted 1301.2"},
          0},
         {"a wrong note and a long one",
          [](auto& n) { n[8].frequency_hz = 152, n[0].length_ms = 74.8; },
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"sound 1 note 1: 74.800 ms long at 500.0 ms, wanted 75",
           "sound 2 note 2: 152.0 Hz, wanted 150.0"},
          0.2},
         {"a note lost",
          [](auto& n) { n.erase(n.begin() + 4); },
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"sound 1: 6 notes, wanted 7"},
          0},
     };
@@ -108,7 +108,7 @@ TEST(AudioVerdicts, SoundsWholeTellsLengthsFromFaults) {
         SCOPED_TRACE(c.what);
         std::vector<ReportedNote> notes = played({SWEEP, TRILL, ARPEGGIO});
         c.change(notes);
-        const Verdict verdict = sounds_whole(notes, {SWEEP, TRILL, ARPEGGIO}, 0.1);
+        const SoundVerdict verdict = sounds_whole(notes, {SWEEP, TRILL, ARPEGGIO}, 0.1);
         EXPECT_EQ(verdict.outcome, c.outcome);
         EXPECT_EQ(texts(verdict), c.lines);
         EXPECT_NEAR(verdict.worst_error_ms, c.worst_error_ms, 1e-9);
@@ -116,8 +116,8 @@ TEST(AudioVerdicts, SoundsWholeTellsLengthsFromFaults) {
     // The arpeggio broken in two: every note is listed with its sound.
     std::vector<ReportedNote> broken = played({SWEEP, TRILL, ARPEGGIO});
     broken[15].sound = broken[16].sound = 3;
-    const Verdict verdict = sounds_whole(broken, {SWEEP, TRILL, ARPEGGIO}, 0.1);
-    EXPECT_EQ(verdict.outcome, Outcome::FAULT);
+    const SoundVerdict verdict = sounds_whole(broken, {SWEEP, TRILL, ARPEGGIO}, 0.1);
+    EXPECT_EQ(verdict.outcome, SoundOutcome::FAULT);
     const std::vector<std::string> lines = texts(verdict);
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[0], "4 sounds heard, wanted 3:");
@@ -129,29 +129,29 @@ TEST(AudioVerdicts, SweepWholeStopsAtItsFirstFault) {
     struct Case {
         const char* what;
         Change change;
-        Outcome outcome;
+        SoundOutcome outcome;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"as played", [](auto&) {}, Outcome::WHOLE, {}},
+        {"as played", [](auto&) {}, SoundOutcome::WHOLE, {}},
         {"two notes too long",
          [](auto& n) { n[5].length_ms = n[6].length_ms = 78; },
-         Outcome::LENGTHS_ONLY,
+         SoundOutcome::LENGTHS_ONLY,
          {"note 6: 78.000 ms long at 875.0 ms", "note 7: 78.000 ms long at 950.0 ms"}},
         {"broken in two, a later note long",
          [](auto& n) { n[4].sound = n[5].sound = n[6].sound = 1, n[6].length_ms = 70; },
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"note 5: 900.5 Hz in sound 2, wanted 900.5"}},
         {"a note too many",
          [](auto& n) { n.push_back(n[6]); },
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"8 notes heard, wanted 7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<ReportedNote> notes = played({SWEEP});
         c.change(notes);
-        const Verdict verdict = sweep_whole(notes, SWEEP, 0.1);
+        const SoundVerdict verdict = sweep_whole(notes, SWEEP, 0.1);
         EXPECT_EQ(verdict.outcome, c.outcome);
         EXPECT_EQ(texts(verdict), c.lines);
     }
@@ -165,8 +165,8 @@ TEST(AudioVerdicts, NotesAsWantedJudgesEachNoteInItsSound) {
     notes[7].sound = 0;  // the trill's first note joined to the sweep
     notes[2].length_ms = 75.25;
     notes[12].length_ms = 74.95;
-    const Verdict verdict = notes_as_wanted(notes, wanted, 75, 0.1);
-    EXPECT_EQ(verdict.outcome, Outcome::FAULT);
+    const SoundVerdict verdict = notes_as_wanted(notes, wanted, 75, 0.1);
+    EXPECT_EQ(verdict.outcome, SoundOutcome::FAULT);
     ASSERT_EQ(verdict.findings.size(), 2u);
     EXPECT_FALSE(verdict.findings[0].fault);
     EXPECT_EQ(verdict.findings[0].text, "note 2 lasted 75.250 ms");
@@ -177,9 +177,9 @@ TEST(AudioVerdicts, NotesAsWantedJudgesEachNoteInItsSound) {
     // As far as both go: the count is checked on its own.
     notes = played({SWEEP, TRILL});
     notes.resize(9);
-    EXPECT_EQ(notes_as_wanted(notes, wanted, 75, 0.1).outcome, Outcome::WHOLE);
+    EXPECT_EQ(notes_as_wanted(notes, wanted, 75, 0.1).outcome, SoundOutcome::WHOLE);
     notes[8].length_ms = 75.2;
-    EXPECT_EQ(notes_as_wanted(notes, wanted, 75, 0.1).outcome, Outcome::LENGTHS_ONLY);
+    EXPECT_EQ(notes_as_wanted(notes, wanted, 75, 0.1).outcome, SoundOutcome::LENGTHS_ONLY);
 }
 
 TEST(AudioVerdicts, SoundAsWantedLetsOneNoteBeCutShort) {
@@ -188,39 +188,39 @@ TEST(AudioVerdicts, SoundAsWantedLetsOneNoteBeCutShort) {
         const char* what;
         Change change;
         bool one_cut;
-        Outcome outcome;
+        SoundOutcome outcome;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
         {"whole, a note off by less than a buffer",
          [](auto& n) { n[1].length_ms = 80; },
          false,
-         Outcome::WHOLE,
+         SoundOutcome::WHOLE,
          {"note 2: 80.000 ms"}},
         {"one note cut",
          [](auto& n) { n[2].length_ms = 56.334; },
          true,
-         Outcome::WHOLE,
+         SoundOutcome::WHOLE,
          {"note 3: 56.334 ms", "  (cut by the stop)"}},
         {"a cut where none may be",
          [](auto& n) { n[2].length_ms = 56.334; },
          false,
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"note 3: 56.334 ms"}},
         {"two notes cut",
          [](auto& n) { n[2].length_ms = n[3].length_ms = 50; },
          true,
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"note 3: 50.000 ms", "  (cut by the stop)", "note 4: 50.000 ms"}},
         {"a note held by the stop",
          [](auto& n) { n[2].length_ms = 3075; },
          true,
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"note 3: 3075.000 ms"}},
         {"a wrong note and one too many",
          [](auto& n) { n[1].frequency_hz = 310, n.insert(n.begin() + 7, n[6]); },
          false,
-         Outcome::FAULT,
+         SoundOutcome::FAULT,
          {"note 2: 310.000 Hz, wanted 300", "an extra note of 1301.178 Hz", "8 notes, wanted 7"}},
     };
     // The sweep is the second sound; a long note of the first is none of its business.
@@ -233,15 +233,15 @@ TEST(AudioVerdicts, SoundAsWantedLetsOneNoteBeCutShort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Verdict verdict =
+        const SoundVerdict verdict =
             sound_as_wanted(second_sweep(c.change), 1, SWEEP, BUFFER_MS, c.one_cut);
         EXPECT_EQ(verdict.outcome, c.outcome);
         EXPECT_EQ(texts(verdict), c.lines);
     }
     // A note lost: every later one is at its neighbour's place.
-    const Verdict lost = sound_as_wanted(second_sweep([](auto& n) { n.erase(n.begin()); }), 1,
-                                         SWEEP, BUFFER_MS, true);
-    EXPECT_EQ(lost.outcome, Outcome::FAULT);
+    const SoundVerdict lost = sound_as_wanted(second_sweep([](auto& n) { n.erase(n.begin()); }), 1,
+                                              SWEEP, BUFFER_MS, true);
+    EXPECT_EQ(lost.outcome, SoundOutcome::FAULT);
     EXPECT_EQ(texts(lost).back(), "6 notes, wanted 7");
 }
 

@@ -160,13 +160,13 @@ Figure figure_of(const char* text) {
     return figure;
 }
 
-const char* outcome_word(Outcome outcome) {
+const char* outcome_word(SoundOutcome outcome) {
     switch (outcome) {
-        case Outcome::WHOLE:
+        case SoundOutcome::WHOLE:
             return "whole";
-        case Outcome::LENGTHS_ONLY:
+        case SoundOutcome::LENGTHS_ONLY:
             return "length";
-        case Outcome::FAULT:
+        case SoundOutcome::FAULT:
             break;
     }
     return "fault";
@@ -174,11 +174,11 @@ const char* outcome_word(Outcome outcome) {
 
 // The findings on standard error, the outcome and the largest error (as
 // short as it goes, "0.021") on standard output.
-int report_verdict(const Verdict& verdict) {
-    for (const Finding& finding : verdict.findings)
+int report_verdict(const SoundVerdict& verdict) {
+    for (const NoteFinding& finding : verdict.findings)
         std::fprintf(stderr, "%s\n", finding.text.c_str());
     std::printf("%s %.6g\n", outcome_word(verdict.outcome), verdict.worst_error_ms);
-    return verdict.outcome == Outcome::WHOLE ? 0 : 1;
+    return verdict.outcome == SoundOutcome::WHOLE ? 0 : 1;
 }
 
 int judge(int argc, char** argv) {
@@ -200,21 +200,22 @@ int judge(int argc, char** argv) {
             const double hz = std::strtod(argv[i], &end);
             wanted.push_back({hz, *end == ':' ? std::atoi(end + 1) : 0});
         }
-        const Verdict verdict =
+        const SoundVerdict verdict =
             notes_as_wanted(notes_on_standard_input(), wanted, std::strtod(argv[2], nullptr),
                             std::strtod(argv[3], nullptr));
-        for (const Finding& finding : verdict.findings)
+        for (const NoteFinding& finding : verdict.findings)
             std::printf("%s %s\n", finding.fault ? "fault" : "length", finding.text.c_str());
         std::printf("worst_error_ms %.6g\n", verdict.worst_error_ms);
-        return verdict.outcome == Outcome::WHOLE ? 0 : 1;
+        return verdict.outcome == SoundOutcome::WHOLE ? 0 : 1;
     }
     const bool one_cut = argc == 6 && std::strcmp(argv[4], "--one-cut") == 0;
     if (command == "sound-as-wanted" && (argc == 5 || one_cut)) {
-        const Verdict verdict =
+        const SoundVerdict verdict =
             sound_as_wanted(notes_on_standard_input(), std::atoi(argv[2]),
                             figure_of(argv[argc - 1]), std::strtod(argv[3], nullptr), one_cut);
-        for (const Finding& finding : verdict.findings) std::printf("%s\n", finding.text.c_str());
-        return verdict.outcome == Outcome::WHOLE ? 0 : 1;
+        for (const NoteFinding& finding : verdict.findings)
+            std::printf("%s\n", finding.text.c_str());
+        return verdict.outcome == SoundOutcome::WHOLE ? 0 : 1;
     }
     if (command == "heard-after" && argc == 4) {
         return heard_after(notes_on_standard_input(), std::strtod(argv[2], nullptr),
