@@ -132,7 +132,9 @@ if spawn_toy "$E2E_TMP/pw.out" "PipeWire"; then
     # Longer than the wait after which silent callbacks count as lost.
     sleep 3
     xdotool key --delay 0 6
-    sleep 0.8
+    # The device, closed while the toy was stopped, opens again at this key:
+    # under the sanitizers on two busy cores that took more than half a second.
+    sleep 2
     e2e_stop_monitor
     quit_toy "PipeWire" "$E2E_TMP/pw.out"
     e2e_notes played >"$E2E_TMP/pw.notes"
