@@ -107,6 +107,9 @@ e2e_start_pipewire_servers() {
     e2e_server_up pipewire e2e_pipewire_is_up
     e2e_start_server wireplumber wireplumber
     e2e_server_up wireplumber e2e_session_manager_is_up
+    # pipewire-pulse looks for its folder, then makes it: a folder made in
+    # between (seen once under load) ends it with "File exists".
+    [ -d "$XDG_RUNTIME_DIR/pulse" ] || mkdir -m 700 "$XDG_RUNTIME_DIR/pulse"
     e2e_start_server pipewire-pulse pipewire-pulse
     e2e_server_up pipewire-pulse e2e_pulse_server_is_up
     pactl load-module module-null-sink "sink_name=$E2E_SINK" rate=48000 channels=1 >/dev/null ||
