@@ -1,0 +1,160 @@
+"""docs/figures.md, the document the measurements write themselves.
+
+Each mode writes sections of its own between markers and leaves the
+others as they are, so that a figure in the document is always the one its
+last run printed, next to the command, the commit and the machine that made
+it. The text before the first section is this module's, written anew each
+time.
+"""
+
+import datetime
+import os
+import re
+import subprocess
+import textwrap
+from dataclasses import dataclass, field
+
+DOCUMENT = "docs/figures.md"
+
+# Where a section goes when the document does not have it yet.
+ORDER = ("x11", "sound-server-pipewire", "sound-server-pipewire-pulse", "sound-server-pulseaudio",
+         "power-keys", "sound-restart", "sound-cycles", "wayland", "monitors", "desktop-gone")
+
+HEAD = """# Figures
+
+Everything below is written by `tools/measure`, one section for each of its
+runs: the command that made it, the commit of the toy, the day and the machine
+are at the top of each. A run rewrites its own sections and leaves the others
+alone, so figures measured in a run of their own (another number of runs,
+another sound server) stay until that run is made again. Do not edit between
+the markers: the next run replaces it.
+"""
+
+WIDTH = 100  # of the document's prose, as the README's
+MARKER = re.compile(r"^<!-- tools/measure: ([a-z0-9-]+)( end)? -->$", re.MULTILINE)
+
+
+@dataclass
+class Section:
+    key: str
+    heading: str
+    lines: list = field(default_factory=list)
+
+
+@dataclass
+class Provenance:
+    """How a set of figures was made, for the line under each heading."""
+    command: str
+    commit: str
+    date: str
+    machine: str
+
+
+def git(root, *arguments):
+    result = subprocess.run(["git", "-C", root, *arguments], capture_output=True, text=True)
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
+def commit_of(root, explicit_toy):
+    """The commit measured; an explicit path to the toy may be anything."""
+    commit = git(root, "rev-parse", "--short", "HEAD") or "unknown"
+    # The document itself changes with every run; anything else is the toy.
+    changed = git(root, "status", "--porcelain", "--untracked-files=no", "--", ".",
+                  f":!{DOCUMENT}")
+    text = f"commit {commit}" + (" with changes not committed" if changed else "")
+    return f"the toy at {explicit_toy}, the tools at {text}" if explicit_toy else text
+
+
+def first_line_of(path, prefix=""):
+    try:
+        with open(path, encoding="utf-8") as file:
+            for line in file:
+                if line.startswith(prefix):
+                    return line[len(prefix):].strip().lstrip(":").strip()
+    except OSError:
+        pass
+    return "unknown"
+
+
+def machine():
+    """"15 cores of AMD EPYC (Debian 12.11, SDL 2.26.5)"."""
+    cores = len(os.sched_getaffinity(0))
+    cpu = first_line_of("/proc/cpuinfo", "model name")
+    debian = first_line_of("/etc/debian_version")
+    sdl = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libsdl2-2.0-0"],
+                         capture_output=True, text=True).stdout
+    sdl = re.sub(r"\+.*", "", sdl) or "unknown"
+    return f"{cores} cores of {cpu} (Debian {debian}, SDL {sdl})"
+
+
+def provenance(root, command, explicit_toy):
+    return Provenance(command, commit_of(root, explicit_toy),
+                      datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d"), machine())
+
+
+def made_by(how, what):
+    """The paragraph under a heading: "`tools/measure` at commit ..., on
+    ...: what."."""
+    return textwrap.fill(f"`{how.command}` at {how.commit}, {how.date}, on {how.machine}: {what}",
+                         WIDTH, break_long_words=False, break_on_hyphens=False)
+
+
+def runs(count):
+    """"medians of 5 runs"; a single run is its own figure."""
+    return "1 run" if count == 1 else f"medians of {count} runs"
+
+
+def bullets(text):
+    """Notes as a list, each "- " item wrapped anew to the document's width
+    once its figures are in."""
+    items = re.split(r"\n(?=- )", text.strip())
+    lines = []
+    for item in items:
+        words = " ".join(item[2:].split())
+        lines += textwrap.wrap(words, WIDTH, initial_indent="- ", subsequent_indent="  ",
+                               break_long_words=False, break_on_hyphens=False)
+    return lines
+
+
+def table(header, rows):
+    """A Markdown table; each row a list of cells."""
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(str(c) for c in row) + " |" for row in rows]
+    return lines
+
+
+def render(section):
+    body = "\n".join([section.heading, ""] + section.lines).rstrip("\n")
+    return (f"<!-- tools/measure: {section.key} -->\n{body}\n"
+            f"<!-- tools/measure: {section.key} end -->\n")
+
+
+def sections_of(text):
+    """The rendered sections of a document, by key, in their order."""
+    found = {}
+    start = None
+    for match in MARKER.finditer(text):
+        if match.group(2) is None:
+            start = match
+        elif start is not None and start.group(1) == match.group(1):
+            found[match.group(1)] = text[start.start():match.end()] + "\n"
+            start = None
+    return found
+
+
+def write(path, sections):
+    """Puts the sections into the document, in place of their last runs."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            kept = sections_of(file.read())
+    except FileNotFoundError:
+        kept = {}
+    for section in sections:
+        kept[section.key] = render(section)
+    known = [key for key in ORDER if key in kept]
+    others = [key for key in kept if key not in ORDER]
+    text = HEAD + "".join("\n" + kept[key] for key in known + others)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".part", "w", encoding="utf-8") as file:
+        file.write(text)
+    os.replace(path + ".part", path)

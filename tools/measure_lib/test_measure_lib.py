@@ -1,0 +1,75 @@
+"""The pure parts of tools/measure: the figures made of samples, and how a
+run's sections replace their last run's in the document.
+Run from tools/: python3 -m unittest measure_lib.test_measure_lib"""
+
+import os
+import tempfile
+import unittest
+
+from . import document
+from . import figures
+
+
+class FiguresTest(unittest.TestCase):
+    def test_median_and_spread(self):
+        cases = [
+            # samples, decimals, scale, median, spread
+            ([3.0, 1.0, 2.0], 1, 1, "2.0", "1.0 to 3.0"),
+            ([0.69, 0.71], 2, 1, "0.70", "0.69 to 0.71"),  # an even count: the mean of two
+            ([13312, 13414, 13516], 1, 1024, "13.1", "13.0 to 13.2"),  # kB as MB
+            ([None, 4.0, None, 2.0], 1, 1, "3.0", "2.0 to 4.0"),  # tries that never came
+            ([], 1, 1, "n/a", "n/a"),
+        ]
+        for samples, decimals, scale, median, spread in cases:
+            with self.subTest(samples=samples):
+                self.assertEqual(figures.figure(samples, decimals, scale), median)
+                self.assertEqual(figures.spread(samples, decimals, scale), spread)
+
+    def test_a_cell_counts_what_never_came(self):
+        self.assertEqual(figures.with_spread([84.2, None, 86.7, 82.0], 1),
+                         "84.2 (82.0 to 86.7), never in 1")
+        self.assertEqual(figures.with_spread([None, None], 1), "never")
+        self.assertEqual(figures.with_spread([], 1), "n/a")
+        self.assertEqual(figures.worst([0.001, 0.021, 0.002], 3), "0.021")
+
+    def test_slope(self):
+        self.assertAlmostEqual(figures.slope([(26, 100), (27, 102), (28, 104)]), 2.0)
+        self.assertIsNone(figures.slope([(26, 100)]))
+        self.assertIsNone(figures.slope([(26, 100), (26, 101)]))
+
+
+class DocumentTest(unittest.TestCase):
+    def section(self, key, text):
+        return document.Section(key, f"## {key}", [text])
+
+    def written(self, path, *sections):
+        document.write(path, list(sections))
+        with open(path, encoding="utf-8") as file:
+            return file.read()
+
+    def test_a_run_replaces_only_its_own_sections(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "docs", "figures.md")
+            self.written(path, self.section("monitors", "old monitors"),
+                         self.section("x11", "old x11"))
+            text = self.written(path, self.section("x11", "new x11"))
+            self.assertTrue(text.startswith(document.HEAD))
+            self.assertIn("new x11", text)
+            self.assertNotIn("old x11", text)
+            self.assertIn("old monitors", text)
+            # In the document's order, whatever the order of the runs.
+            self.assertLess(text.index("new x11"), text.index("old monitors"))
+
+    def test_text_outside_the_markers_is_the_tools_own(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "figures.md")
+            self.written(path, self.section("wayland", "figures"))
+            with open(path, "a", encoding="utf-8") as file:
+                file.write("a line added by hand\n")
+            text = self.written(path, self.section("x11", "more"))
+            self.assertNotIn("by hand", text)
+            self.assertEqual(list(document.sections_of(text)), ["x11", "wayland"])
+
+
+if __name__ == "__main__":
+    unittest.main()
