@@ -22,12 +22,12 @@ ORDER = ("x11", "sound-server-pipewire", "sound-server-pipewire-pulse", "sound-s
 
 HEAD = """# Figures
 
-Everything below is written by `tools/measure`, one section for each of its
-runs: the command that made it, the commit of the toy, the day and the machine
-are at the top of each. A run rewrites its own sections and leaves the others
-alone, so figures measured in a run of their own (another number of runs,
-another sound server) stay until that run is made again. Do not edit between
-the markers: the next run replaces it.
+This document is written by `tools/measure`, nothing in it by hand. Each run
+of a mode (`tools/measure --help` lists them) rewrites the sections of that
+mode and leaves the others alone; each section says at its top the command
+that made it, the commit, the day and the machine. So figures measured in a
+run of their own (another number of runs, another sound server) stay until
+that run is made again, and say so.
 """
 
 WIDTH = 100  # of the document's prose, as the README's

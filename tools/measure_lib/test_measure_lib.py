@@ -65,9 +65,9 @@ class DocumentTest(unittest.TestCase):
             path = os.path.join(folder, "figures.md")
             self.written(path, self.section("wayland", "figures"))
             with open(path, "a", encoding="utf-8") as file:
-                file.write("a line added by hand\n")
+                file.write("an edit of its own\n")
             text = self.written(path, self.section("x11", "more"))
-            self.assertNotIn("by hand", text)
+            self.assertNotIn("an edit of its own", text)
             self.assertEqual(list(document.sections_of(text)), ["x11", "wayland"])
 
 
