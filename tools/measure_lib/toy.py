@@ -18,6 +18,8 @@ MEMORY_KEYS_COUNT = 1000
 MEMORY_KEYS = ("13579G" * (MEMORY_KEYS_COUNT // 6 + 1))[:MEMORY_KEYS_COUNT]
 IDLE_SECONDS = 10
 LATENCY_SAMPLES = 20
+# How often an end is looked for, as the tests' e2e_wait_for looks.
+POLL_S = 0.05
 QUIT = "???"
 # Every note of the rising sweep and of the low trill lasts 75 ms.
 NOTE_MS = 75
@@ -33,6 +35,7 @@ PROBES = {
     "VORTA_VIRTUAL_KEYBOARD": "e2e_virtual_keyboard",
     "VORTA_WAYLAND_FIRST_PICTURE": "e2e_wayland_first_picture",
     "VORTA_WAYLAND_KEY_TO_PICTURE": "e2e_wayland_key_to_picture",
+    "VORTA_WAYLAND_OUTPUT_SHOT": "e2e_wayland_output_shot",
 }
 PROBES_DIR = "build/ci/tests/e2e/probes"
 
@@ -118,14 +121,18 @@ def spawn_x11(context, name, **overrides):
 
 
 def quit_timed(context, process):
-    """??? under X11 and the seconds until the toy has ended, None when it
-    was still there 10 s later (it is killed then)."""
+    """??? under X11 and the seconds from the third ? until the toy has
+    ended, polled as the tests' e2e_wait_for polls (every 50 ms); None when
+    it was still there 10 s later (it is killed then)."""
     x11_type(context, QUIT, 20)
     sent = time.monotonic()
-    if not processes.wait_blocking(process, 10):
+    ended = processes.wait_for(10, lambda: processes.has_ended(process.pid), POLL_S)
+    took = time.monotonic() - sent
+    processes.wait_exit(process, 0)
+    if not ended:
         processes.log("the toy did not quit")
         return None
-    return time.monotonic() - sent
+    return took
 
 
 def notes(context, recording):
