@@ -15,7 +15,6 @@ from . import toy
 
 SETTINGS = ("VORTA_MEASURE_RUNS", "VORTA_MEASURE_SERVERS")
 FLOOD_PRESSES = 300
-HELP_RUNS = 20
 
 
 def measure(context):
@@ -30,7 +29,7 @@ def measure(context):
         flood(context, run, samples)
         sound(context, run, samples)
     servers = sound_servers.measure(context)
-    return [section(context, samples, help_only_ms(context))] + servers
+    return [section(context, samples)] + servers
 
 
 def pictures_idle_memory(context, run, samples):
@@ -102,17 +101,7 @@ def sound(context, run, samples):
     samples["sound_latency_ms"] += toy.latencies_ms(sent, toy.onsets_ns(context, recording))
 
 
-def help_only_ms(context):
-    """The mean wall time of `vorta help`, which loads the same libraries
-    and prints the help screen without a window."""
-    started = time.perf_counter()
-    for _ in range(HELP_RUNS):
-        subprocess.run([context.vorta, "help"], stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return (time.perf_counter() - started) / HELP_RUNS * 1000
-
-
-def section(context, samples, help_ms):
+def section(context, samples):
     s = samples
 
     def row(label, values, decimals, target="", scale=1.0):
@@ -137,7 +126,7 @@ def section(context, samples, help_ms):
     lines = [document.made_by(context.how, f"the toy in a real 1024 × 768 window under Xvfb "
                                            f"with openbox, {document.runs(context.runs)}."), ""]
     lines += document.table(["Figure", "Median", "Range", "Target"], rows)
-    notes = NOTES.format(help_ms=help_ms, help_runs=HELP_RUNS, tick_ms=tick_ms,
+    notes = NOTES.format(tick_ms=tick_ms,
                          idle_s=toy.IDLE_SECONDS, keys=toy.MEMORY_KEYS_COUNT,
                          presses=FLOOD_PRESSES, samples=toy.LATENCY_SAMPLES)
     lines += ["", *document.bullets(notes)]
@@ -148,8 +137,8 @@ NOTES = """\
 - Start-up runs from just before the program is started (the X server already up) until the
   banner's bright red is on the X server's screen, polled with `XGetImage`. It swings with the
   machine's load; nearly all of it is SDL's video start-up and the window manager making the
-  window fullscreen: the help-only run, which loads the same libraries, takes {help_ms:.1f} ms in
-  all (the mean of {help_runs} runs of `vorta help </dev/null`).
+  window fullscreen (the help-only run, which loads the same libraries, is among the figures
+  from runs of their own below).
 - CPU while waiting is `utime + stime` of `/proc/<pid>/stat` (in steps of {tick_ms:.0f} ms) over
   {idle_s} s from 1 s after the first picture, on SDL's dummy audio driver; the device closes 3 s
   after it opened with no sound, so the window holds 2 s of its thread filling buffers.
