@@ -18,7 +18,8 @@ DOCUMENT = "docs/figures.md"
 
 # Where a section goes when the document does not have it yet.
 ORDER = ("x11", "sound-server-pipewire", "sound-server-pipewire-pulse", "sound-server-pulseaudio",
-         "power-keys", "sound-restart", "sound-cycles", "wayland", "monitors", "desktop-gone")
+         "power-keys", "sound-restart", "sound-cycles", "wayland", "scales", "monitors",
+         "desktop-gone")
 
 HEAD = """# Figures
 

@@ -12,6 +12,7 @@ from . import e2e_shell
 from . import monitors
 from . import power_keys
 from . import processes
+from . import scales
 from . import sound_restart
 from . import toy
 from . import wayland
@@ -21,6 +22,7 @@ MODES = {
     "x11": x11,
     "wayland": wayland,
     "monitors": monitors,
+    "scales": scales,
     "desktop-gone": desktop_gone,
     "power-keys": power_keys,
     "sound-restart": sound_restart,
@@ -41,6 +43,9 @@ another file), one section for each table, beside printing them. Modes:
                  CPU a picture key costs at the sizes of
                  VORTA_MEASURE_WAYLAND_SIZES ("1280x960 3840x2160" unless set)
   monitors       in a headless sway with one output and with two
+  scales         in a headless sway on outputs of several scales, alone and
+                 side by side (VORTA_MEASURE_SCALES: cases of WxH@S, the
+                 outputs of a case joined by commas), against X11's pictures
   desktop-gone   how long the toy takes to end once its desktop has gone
   power-keys     start-up with and without the lock on the power keys
   sound-restart  the sound server going away and coming back, then

@@ -8,6 +8,7 @@ import unittest
 
 from . import document
 from . import figures
+from . import scales
 
 
 class FiguresTest(unittest.TestCase):
@@ -36,6 +37,31 @@ class FiguresTest(unittest.TestCase):
         self.assertAlmostEqual(figures.slope([(26, 100), (27, 102), (28, 104)]), 2.0)
         self.assertIsNone(figures.slope([(26, 100)]))
         self.assertIsNone(figures.slope([(26, 100), (26, 101)]))
+
+
+class ScalesTest(unittest.TestCase):
+    def test_cases_and_their_outputs(self):
+        case = "1920x1080@1.75,1280x1024@1"
+        self.assertEqual(scales.screens_of(case), [(1920, 1080, "1.75"), (1280, 1024, "1")])
+        self.assertEqual(scales.label(case), "1920×1080 at 175 % + 1280×1024 at 100 %")
+        # sway drops the fraction of a logical size: 2560 / 1.5 is 1706.67.
+        self.assertEqual(scales.logical_width(2560, "1.5"), 1706)
+        self.assertEqual(scales.logical_width(1920, "1.25"), 1536)
+
+    def test_pixels_differing(self):
+        picture = bytes(3 * 10000)
+        changed = bytearray(picture)
+        changed[0] = 1              # the first pixel
+        changed[3 * 5000 + 2] = 1   # one in the middle, in its last byte
+        changed[-3:] = b"\x01\x01\x01"  # the last, all three bytes
+        cases = [
+            (picture, picture, 0),
+            (bytes(changed), picture, 3),
+            (picture[:-3], picture, 10000),  # another size: every pixel
+        ]
+        for shot, expected, differing in cases:
+            with self.subTest(differing=differing):
+                self.assertEqual(scales.pixels_differing(shot, expected), differing)
 
 
 class DocumentTest(unittest.TestCase):
