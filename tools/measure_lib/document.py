@@ -1,10 +1,10 @@
 """docs/figures.md, the document the measurements write themselves.
 
-Each mode writes sections of its own between markers and leaves the
-others as they are, so that a figure in the document is always the one its
-last run printed, next to the command, the commit and the machine that made
-it. The text before the first section is this module's, written anew each
-time.
+Each mode writes sections of its own between markers and leaves the rest
+as it is, so that a figure in a marked section is always the one its last
+run printed, next to the command, the commit and the machine that made it,
+and text outside the markers (figures from runs of their own) stays. The
+text before the first section is this module's, written anew each time.
 """
 
 import datetime
@@ -23,12 +23,11 @@ ORDER = ("x11", "sound-server-pipewire", "sound-server-pipewire-pulse", "sound-s
 
 HEAD = """# Figures
 
-This document is written by `tools/measure`, nothing in it by hand. Each run
-of a mode (`tools/measure --help` lists them) rewrites the sections of that
-mode and leaves the others alone; each section says at its top the command
-that made it, the commit, the day and the machine. So figures measured in a
-run of their own (another number of runs, another sound server) stay until
-that run is made again, and say so.
+This document is written by `tools/measure`. Each run of a mode (`tools/measure --help` lists
+them) rewrites that mode's sections, between their markers, and leaves the rest alone; each of
+those sections says at its top the command that made it, the commit, the day and the machine.
+The sections without markers, at the end, hold figures from runs of their own and the notes on
+method that go with them; each says how its figures were made.
 """
 
 WIDTH = 100  # of the document's prose, as the README's
@@ -130,31 +129,58 @@ def render(section):
             f"<!-- tools/measure: {section.key} end -->\n")
 
 
-def sections_of(text):
-    """The rendered sections of a document, by key, in their order."""
-    found = {}
+def chunks_of(text):
+    """The document as (key, text) pieces in their order: each marked
+    section under its key, the text between them under None."""
+    chunks = []
+    at = 0
     start = None
     for match in MARKER.finditer(text):
         if match.group(2) is None:
             start = match
         elif start is not None and start.group(1) == match.group(1):
-            found[match.group(1)] = text[start.start():match.end()] + "\n"
+            end = match.end() + 1 if text[match.end():match.end() + 1] == "\n" else match.end()
+            chunks += [(None, text[at:start.start()]), (match.group(1), text[start.start():end])]
+            at = end
             start = None
-    return found
+    return chunks + [(None, text[at:])]
+
+
+def sections_of(text):
+    """The rendered sections of a document, by key, in their order."""
+    return {key: chunk for key, chunk in chunks_of(text) if key is not None}
+
+
+def place(chunks, key):
+    """Where a section new to the document goes: after the last one before
+    it in ORDER, else after the head."""
+    rank = ORDER.index(key) if key in ORDER else len(ORDER)
+    after = 0
+    for i, (other, _) in enumerate(chunks):
+        if other is not None and (ORDER.index(other) if other in ORDER else len(ORDER)) <= rank:
+            after = i
+    return after + 1
 
 
 def write(path, sections):
-    """Puts the sections into the document, in place of their last runs."""
+    """Puts the sections into the document, in place of their last runs;
+    the text outside them stays."""
     try:
         with open(path, encoding="utf-8") as file:
-            kept = sections_of(file.read())
+            chunks = chunks_of(file.read())
     except FileNotFoundError:
-        kept = {}
+        chunks = [(None, "")]
+    # The head is this module's.
+    chunks[0] = (None, HEAD)
     for section in sections:
-        kept[section.key] = render(section)
-    known = [key for key in ORDER if key in kept]
-    others = [key for key in kept if key not in ORDER]
-    text = HEAD + "".join("\n" + kept[key] for key in known + others)
+        keys = [key for key, _ in chunks]
+        if section.key in keys:
+            chunks[keys.index(section.key)] = (section.key, render(section))
+        else:
+            at = place(chunks, section.key)
+            chunks[at:at] = [(section.key, render(section))]
+    # One blank line between pieces, whatever the hand-kept text has at its ends.
+    text = "\n".join(chunk.strip("\n") + "\n" for _, chunk in chunks if chunk.strip())
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path + ".part", "w", encoding="utf-8") as file:
         file.write(text)

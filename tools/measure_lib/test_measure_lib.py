@@ -86,15 +86,24 @@ class DocumentTest(unittest.TestCase):
             # In the document's order, whatever the order of the runs.
             self.assertLess(text.index("new x11"), text.index("old monitors"))
 
-    def test_text_outside_the_markers_is_the_tools_own(self):
+    def test_text_outside_the_markers_stays(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "figures.md")
             self.written(path, self.section("wayland", "figures"))
-            with open(path, "a", encoding="utf-8") as file:
-                file.write("an edit of its own\n")
-            text = self.written(path, self.section("x11", "more"))
-            self.assertNotIn("an edit of its own", text)
-            self.assertEqual(list(document.sections_of(text)), ["x11", "wayland"])
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(text.replace("# Figures", "# An old head") +
+                           "\n## Kept by hand\n\nmeasured on its own\n")
+            text = self.written(path, self.section("x11", "more"),
+                                self.section("not-in-order", "last"))
+            self.assertTrue(text.startswith(document.HEAD))
+            self.assertNotIn("An old head", text)
+            self.assertEqual(list(document.sections_of(text)), ["x11", "wayland", "not-in-order"])
+            # The hand-kept text after the marked sections, whatever came new.
+            self.assertTrue(text.endswith("<!-- tools/measure: not-in-order end -->\n\n"
+                                          "## Kept by hand\n\nmeasured on its own\n"))
+            self.assertEqual(self.written(path), text)
 
 
 if __name__ == "__main__":
