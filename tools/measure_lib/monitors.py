@@ -27,6 +27,7 @@ def measure(context):
     watcher = session.install(context, "VORTA_WAYLAND_KEY_TO_PICTURE")
     version = session.sway_version()
     rows = []
+    natives = []  # the samples natively with one output, then with two
     for xwayland in (False, True):
         for outputs in (1, 2):
             found = {"key_ms": [], "hwm_kb": [], "wait_ms": []}
@@ -44,7 +45,9 @@ def measure(context):
                     session.start_sway(context, False, config)
             session.stop_sway(context)
             rows.append(row(xwayland, outputs, found))
-    return [section(context, version, rows)]
+            if not xwayland:
+                natives.append(found)
+    return [section(context, version, rows, natives)]
 
 
 def one_run(context, toy_copy, watcher, xwayland, outputs, found):
@@ -106,7 +109,7 @@ def row(xwayland, outputs, found):
             figures.with_spread(found["key_ms"], 1), wait]
 
 
-def section(context, version, rows):
+def section(context, version, rows, natives):
     lines = [document.made_by(context.how, f"the toy in a headless sway {version} with one "
                               "1024 × 768 output and with two (a 1280 × 1024 one to its right), "
                               f"{document.runs(context.runs)}."), ""]
@@ -114,7 +117,10 @@ def section(context, version, rows):
                              f"Peak resident memory after {toy.MEMORY_KEYS_COUNT} keys (MB)",
                              "Key press (Enter) to picture on every output (ms)",
                              "New output to its window (ms)"], rows)
-    lines += ["", *document.bullets(NOTES.format(samples=toy.LATENCY_SAMPLES))]
+    one, two = (figures.median(found["hwm_kb"]) for found in natives)
+    second_mb = figures.number(None if one is None or two is None else two - one, 0, 1024)
+    lines += ["", *document.bullets(NOTES.format(samples=toy.LATENCY_SAMPLES,
+                                                 second_mb=second_mb))]
     return document.Section("monitors", "## With several monitors (sway)", lines)
 
 
@@ -122,7 +128,8 @@ NOTES = """\
 - Key to picture runs from just before Enter goes out on the virtual keyboard until every output
   the toy shows on is wholly black in sway's copies of it (wlr-screencopy, at sway's frames: about
   16 ms of resolution), {samples} times per run. Natively each window draws into shared-memory
-  buffers of its own, so a second window adds its buffers; with two outputs the key has to wait
+  buffers of its own (the toy's CPU a picture key is on Wayland above), so a second window adds
+  its buffers ({second_mb} MB); with two outputs the key has to wait
   for the later of two outputs' frames, which sway's headless backend does not keep in step.
   Through Xwayland the toy keeps to one window, so a second output changes nothing.
 - A new output's wait runs from `swaymsg create_output` until sway lists a fullscreen window of

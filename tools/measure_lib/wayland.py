@@ -170,11 +170,13 @@ def notes(first, per_key):
 NOTES = """\
 - Start-up there runs until the banner's bright red shows in a copy of the screen
   (wlr-screencopy), which sway makes only when it draws a frame: about 16 ms of resolution.
-- Natively the toy draws into shared-memory buffers of its own (`wl_shm`, two that take turns,
-  a third only while the compositor holds both) attached to the window's own surface, at the
-  output's physical pixels, redrawing and damaging only what changed. No OpenGL context is made,
-  but SDL 2.26 loads Mesa's EGL for every Wayland window all the same: that is most of the
-  {difference} MB between the native peak and the one through Xwayland. A {size} buffer is
+- Natively the toy draws into shared-memory buffers of its own (`wl_shm`, at most two a window,
+  taking turns) attached to the window's own surface through a viewport of its own, at the
+  output's physical pixels, redrawing and damaging only what changed. A picture that finds both
+  buffers held by the compositor is drawn as soon as it lets one go, which wakes the toy. No
+  OpenGL context is made, but SDL 2.26 loads Mesa's EGL for every Wayland window all the same:
+  that is most of the {difference} MB between the native peak and the one through Xwayland (what
+  loading it alone costs is among the figures from runs of their own below). A {size} buffer is
   {buffer_mb:.0f} MB.
 - Through Xwayland none of sway's shortcuts is held: the X keyboard grab holds only inside
   Xwayland. That is why the toy goes native whenever `WAYLAND_DISPLAY` is set."""
