@@ -155,7 +155,13 @@ def one_run(context, case, toy_copy, first_picture, found):
         for i, (width, height, _) in enumerate(screens):
             shot = settled_shot(context, f"HEADLESS-{i + 1}",
                                 os.path.join(context.tmp, "scales-output.rgb"))
-            differing = pixels_differing(shot, read(expected(context, width, height, picture)))
+            reference = read(expected(context, width, height, picture))
+            if not shot or not reference:
+                # A copy not made counts as every pixel wrong, not as none.
+                processes.log(f"scales {case}: HEADLESS-{i + 1}, {picture}: no picture to compare")
+                differing = width * height
+            else:
+                differing = pixels_differing(shot, reference)
             worst[i] = max(worst[i], differing)
     found["first_ms"].append(first_ms)
     found["hwm_kb"].append(processes.status_kb(pid, "VmHWM"))
