@@ -244,9 +244,9 @@ NOTES = """\
   context switches of all its threads over {gone_s} s, from {settle_s} s after the
   `vorta: no sound` line or the server's stop (over {before_s} s from the line, when the toy
   started first). A try with no server is made at a key, at most once every 2 s.
-- `???` runs from the third `?` typed until the toy's process is seen to have ended, looked for
-  every 50 ms as the end-to-end tests look, so each figure holds up to 50 ms of that wait. After a
-  flood it takes what is left of the response then playing;
+- `???` runs from the third `?` typed until the toy's process is seen to have ended by the
+  end-to-end tests' `e2e_wait_for`, which looks every 50 ms, each look a process of its own: most
+  of a figure near 0.07 s is that wait. After a flood it takes what is left of the response then playing;
   afterwards, once the responses are over and the device is closed, the toy has {after_fds} fds
   and {after_threads} threads."""
 

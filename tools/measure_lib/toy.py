@@ -18,8 +18,6 @@ MEMORY_KEYS_COUNT = 1000
 MEMORY_KEYS = ("13579G" * (MEMORY_KEYS_COUNT // 6 + 1))[:MEMORY_KEYS_COUNT]
 IDLE_SECONDS = 10
 LATENCY_SAMPLES = 20
-# How often an end is looked for, as the tests' e2e_wait_for looks.
-POLL_S = 0.05
 QUIT = "???"
 # Every note of the rising sweep and of the low trill lasts 75 ms.
 NOTE_MS = 75
@@ -121,12 +119,13 @@ def spawn_x11(context, name, **overrides):
 
 
 def quit_timed(context, process):
-    """??? under X11 and the seconds from the third ? until the toy has
-    ended, polled as the tests' e2e_wait_for polls (every 50 ms); None when
-    it was still there 10 s later (it is killed then)."""
+    """??? under X11 and the seconds from the third ? until the toy is seen
+    to have ended by the tests' own e2e_wait_for (every 50 ms, each look a
+    process of its own); None when it was still there 10 s later (it is
+    killed then)."""
     x11_type(context, QUIT, 20)
     sent = time.monotonic()
-    ended = processes.wait_for(10, lambda: processes.has_ended(process.pid), POLL_S)
+    ended = e2e_shell.succeeds(context.shell, "e2e_wait_for", 10, "e2e_has_ended", process.pid)
     took = time.monotonic() - sent
     processes.wait_exit(process, 0)
     if not ended:
