@@ -92,14 +92,21 @@ def key_to_picture(context, watcher, watched):
 
 def new_output_wait_ms(context, pid):
     """From `swaymsg create_output` until sway lists a fullscreen window of
-    the toy on the new output; None when it never does."""
+    the toy on the new output, and says so again at a second look; None
+    when it never does."""
     started = time.monotonic()
     e2e_shell.script(context.shell, "wl_swaymsg create_output >/dev/null")
     for _ in range(NEW_OUTPUT_POLLS):
-        if NEW_OUTPUT in e2e_shell.output(context.shell, "wl_outputs_showing", pid).split():
-            return (time.monotonic() - started) * 1000
+        if new_output_shown(context, pid):
+            break
         time.sleep(NEW_OUTPUT_POLL_S)
-    return None
+    if not new_output_shown(context, pid):
+        return None
+    return (time.monotonic() - started) * 1000
+
+
+def new_output_shown(context, pid):
+    return NEW_OUTPUT in e2e_shell.output(context.shell, "wl_outputs_showing", pid).split()
 
 
 def row(xwayland, outputs, found):
@@ -133,4 +140,6 @@ NOTES = """\
   for the later of two outputs' frames, which sway's headless backend does not keep in step.
   Through Xwayland the toy keeps to one window, so a second output changes nothing.
 - A new output's wait runs from `swaymsg create_output` until sway lists a fullscreen window of
-  the toy on it, polled every 10 ms."""
+  the toy on it, polled every 10 ms, and lists it again at a second look: each look is a query
+  of sway's tree of its own (`wl_outputs_showing`, tens of ms on this machine), so a figure
+  holds one or two of them."""
