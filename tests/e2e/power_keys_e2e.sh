@@ -5,52 +5,26 @@
 # sequence, SIGTERM or SIGKILL. A logind that refuses the lock gets one line
 # on standard error; without logind, or without a system bus at all, nothing
 # is said. The toy plays and ends as usual in every case. logind here is
-# python3-dbusmock's stand-in on a private bus given as the system bus; its
-# ListInhibitors lists the locks held and drops one when its file descriptor
-# closes. The window is the toy's under Xvfb and openbox.
+# python3-dbusmock's stand-in (lib_logind.sh). The window is the toy's under
+# Xvfb and openbox.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=lib_logind.sh
+source "$(dirname "$0")/lib_logind.sh"
 e2e_init "$@"
 T=$E2E_TMP
 "$VORTA" help </dev/null >"$T/help.expected" 2>/dev/null
 e2e_start_x
 
-BUS=$T/system_bus
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$BUS" </dev/null \
-    >"$T/bus.log" 2>&1 &
-e2e_track $!
-e2e_wait_for 10 test -S "$BUS" || { echo "no private bus" >&2 && exit 1; }
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$BUS
+e2e_start_private_bus "$T/system_bus"
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$T/system_bus
 
-LOGIND_PID=""
 LOCK_WHAT=handle-power-key:handle-suspend-key:handle-hibernate-key:handle-reboot-key
-NO_LOCKS="(@a(ssssuu) [],)"
 
-logind_call() {
-    gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 \
-        --method "$@" 2>/dev/null
-}
-locks() { logind_call org.freedesktop.login1.Manager.ListInhibitors; }
 # Exactly one lock, the toy's: those keys, the toy's name, a reason, block.
 toy_lock_is_held() {
     grep -Eqx "\(\[\('$LOCK_WHAT', 'VORTA', '[^']+', 'block', uint32 [0-9]+, uint32 [0-9]+\)\],\)" \
-        <<<"$(locks)"
-}
-no_lock_is_held() { [ "$(locks)" = "$NO_LOCKS" ]; }
-
-start_logind() {
-    # Debian's own Python, where python3-dbusmock is installed.
-    /usr/bin/python3 -m dbusmock --template logind </dev/null >"$T/logind.log" 2>&1 &
-    LOGIND_PID=$!
-    e2e_track "$LOGIND_PID"
-    e2e_wait_for 20 no_lock_is_held || { echo "the stand-in logind did not start:" &&
-        cat "$T/logind.log"; } >&2
-}
-
-stop_logind() {
-    kill -TERM "$LOGIND_PID"
-    e2e_wait_exit "$LOGIND_PID" 10 >/dev/null
-    LOGIND_PID=""
+        <<<"$(e2e_logind_locks)"
 }
 
 # start_toy output-file: the toy with its standard input a pipe that only the
@@ -93,13 +67,13 @@ one_refusal_said() {
 }
 
 # ---- logind grants the lock ----
-start_logind
+e2e_start_logind
 start_toy "$T/granted.out"
 e2e_check "while the toy plays, logind lists its lock: those keys, block" \
     e2e_wait_for 10 toy_lock_is_held
-[ -n "$(locks)" ] && echo "logind's locks: $(locks)"
+[ -n "$(e2e_logind_locks)" ] && echo "logind's locks: $(e2e_logind_locks)"
 play_through "with the lock" "$T/granted.out"
-e2e_check "after ???, the lock is gone" e2e_wait_for 10 no_lock_is_held
+e2e_check "after ???, the lock is gone" e2e_wait_for 10 e2e_no_lock_is_held
 e2e_check "with the lock: nothing is said" nothing_said "$T/granted.out"
 
 for ending in "SIGTERM TERM 143" "SIGKILL KILL 137"; do
@@ -107,11 +81,11 @@ for ending in "SIGTERM TERM 143" "SIGKILL KILL 137"; do
     start_toy "$T/$name.out"
     e2e_check "$name: the lock is held first" e2e_wait_for 10 toy_lock_is_held
     stop_toy "$name" "$signal" "$code"
-    e2e_check "after $name, the lock is gone" e2e_wait_for 10 no_lock_is_held
+    e2e_check "after $name, the lock is gone" e2e_wait_for 10 e2e_no_lock_is_held
 done
 
 # ---- logind refuses ----
-logind_call org.freedesktop.DBus.Mock.AddMethod org.freedesktop.login1.Manager Inhibit ssss h \
+e2e_logind_call org.freedesktop.DBus.Mock.AddMethod org.freedesktop.login1.Manager Inhibit ssss h \
     "raise dbus.exceptions.DBusException('Permission denied', \
 name='org.freedesktop.DBus.Error.AccessDenied')" >/dev/null
 start_toy "$T/refused.out"
@@ -120,7 +94,7 @@ e2e_check "refused: one line on standard error says so" e2e_wait_for 10 one_refu
 sed 's/^/refused: toy: /' "$T/refused.out.err"
 play_through "refused" "$T/refused.out"
 e2e_check "refused: still one line, no more" one_refusal_said "$T/refused.out"
-stop_logind
+e2e_stop_logind
 
 # ---- Nobody to ask: a bus without logind, no system bus at all ----
 start_toy "$T/no-logind.out"
