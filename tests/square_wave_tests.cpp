@@ -179,6 +179,21 @@ TEST(SquareWave, ASoundWhoseDeviceOpensLateIsHeardLateButWhole) {
     }
 }
 
+TEST(SquareWave, ADeviceSlowerThanRealTimePlaysLateButWhole) {
+    // 512 samples every 14 ms instead of 10.667 (SDL's disk driver on a
+    // busy machine): over 14 notes the stream falls 330 ms behind, request by
+    // request, yet no request came late enough for the stream to count as
+    // stopped, so nothing is dropped.
+    const auto script = figure(
+        3000, {100, 300, 500, 700, 900, 1100, 1300, 1500, 1300, 1100, 900, 700, 500, 300}, 75000);
+    const auto samples = stream(script, 14000, 2000000);
+    const AudioAnalysis heard = analyse_audio(samples, AUDIO_RATE_HZ);
+    ASSERT_EQ(heard.notes.size(), 14u);
+    for (const auto& note : heard.notes) {
+        EXPECT_NEAR(ms_of(note.end_sample - note.start_sample), 75.0, 0.1);
+    }
+}
+
 TEST(SquareWave, ASoundStartsOneLatencyAfterItsSwitchOnADeviceOfRealTime) {
     const uint16_t divisor = divisor_of(880);
     const auto samples =

@@ -118,7 +118,11 @@ int64_t square_wave_sample_at(const SquareWave& wave, int64_t switch_us) {
 }
 
 void square_wave_keep_up(SquareWave& wave, int64_t now_us) {
-    if (!wave.anchored || square_wave_silent(wave)) return;
+    const bool requests_stopped =
+        !wave.requested || now_us - wave.last_request_us > LONGEST_REQUEST_GAP_US;
+    wave.requested = true;
+    wave.last_request_us = now_us;
+    if (!requests_stopped || !wave.anchored || square_wave_silent(wave)) return;
     const int64_t lag = square_wave_sample_at(wave, now_us) - wave.position -
                         SWITCH_LATENCY_SAMPLES - wave.lag_at_start_samples;
     if (lag <= LONGEST_LAG_SAMPLES) return;

@@ -48,7 +48,11 @@ inline constexpr int64_t SWITCH_LATENCY_SAMPLES = 912;  // 19 ms
 // stopped with the whole process, SIGSTOP, and came again after SIGCONT)
 // drops the time it missed instead of playing it late: the note that was
 // sounding would last as long as the stop, and every later one come as late.
+// Only a stream whose requests stopped as long counts as stopped: one that
+// falls behind request by request (SDL's disk driver on a busy machine)
+// plays late but whole.
 inline constexpr int64_t LONGEST_LAG_SAMPLES = 9600;  // 200 ms
+inline constexpr int64_t LONGEST_REQUEST_GAP_US = LONGEST_LAG_SAMPLES * 1000 / SAMPLES_PER_MS;
 
 // The wave is the sum of its odd harmonics up to this frequency, below the
 // Nyquist frequency of 24000 Hz, so nothing folds back as aliasing. A divisor
@@ -82,6 +86,8 @@ struct SquareWave {
     // the rest in step with them, late but whole. Only lag beyond this counts
     // as time the stream missed.
     int64_t lag_at_start_samples;
+    bool requested;  // a request came before, at last_request_us
+    int64_t last_request_us;
 
     // Switches placed but not yet rendered, oldest first.
     PlacedSwitch queue[SQUARE_WAVE_QUEUE_CAPACITY];
