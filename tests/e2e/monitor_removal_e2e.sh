@@ -16,8 +16,11 @@ T=$E2E_TMP
 TOY=$(wl_install_toy)
 ROUNDS=10
 # A leak of a buffer a round (a 508 x 741 output's is 1.5 MB) would grow the
-# toy by several of them over the rounds; allocators may hold a little more.
-RSS_SLACK_KB=1024
+# toy by 13.5 MB over the nine rounds after the first. The first output's
+# window may make its second buffer in any round (on a busy machine, where
+# sway holds the first one longer: 2.9 MB, seen twice), and allocators may
+# hold a little more.
+RSS_SLACK_KB=4096
 
 # ---- The outer sway, and the inner one in it ----
 
@@ -78,11 +81,7 @@ rounds=0
 for number in $(seq "$ROUNDS"); do
     round "WL-$((number + 1))" >"$T/round" || break
     rounds=$((rounds + 1))
-    # Taken after the third round: on a busy machine the first rounds may
-    # still see a window's second buffer made for the first time (seen once:
-    # 2.9 MB more after round 10 than after round 1, where runs end flat to
-    # the kilobyte). A leak a round still shows over the seven after it.
-    if [ "$number" -eq 3 ]; then
+    if [ "$number" -eq 1 ]; then
         rss_first=$(rss_kb) fds_first=$(descriptors)
     fi
 done
@@ -90,7 +89,7 @@ rss_last=$(rss_kb) fds_last=$(descriptors)
 e2e_check "$ROUNDS times a new output got the toy's window, which went with it, and the toy took keys after ($rounds rounds$([ -s "$T/round" ] && echo ", then: $(cat "$T/round")"))" \
     [ "$rounds" -eq "$ROUNDS" ]
 e2e_check "the toy is still in front on the first output" wl_window_is_in_front "$TOY_PID"
-echo "the toy after round 3: $rss_first kB, $fds_first descriptors; after round $ROUNDS: $rss_last kB, $fds_last descriptors"
+echo "the toy after round 1: $rss_first kB, $fds_first descriptors; after round $ROUNDS: $rss_last kB, $fds_last descriptors"
 e2e_check "its descriptors stay as many" [ "$fds_last" -eq "$fds_first" ]
 # Under AddressSanitizer freed memory waits in a quarantine: only the
 # descriptors say anything there.
