@@ -3,37 +3,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "key_press_fixture.h"
 #include "platform/pc/dos_keys.h"
 
 namespace {
-std::vector<int> codes_of(DosKeyPress press) {
-    std::vector<int> codes;
-    for (int i = 0; i < press.length; ++i) codes.push_back(press.codes[i]);
-    return codes;
-}
-
-constexpr unsigned SHIFT = KEY_MOD_SHIFT;
-constexpr unsigned CTRL = KEY_MOD_CTRL;
-constexpr unsigned ALT = KEY_MOD_ALT;
-
-// HID usages of keys the table below presses.
-constexpr int USAGE_E = 8;
-constexpr int USAGE_J = 13;
-constexpr int USAGE_Q = 20;
-constexpr int USAGE_X = 27;
-constexpr int USAGE_1 = 30;
-constexpr int USAGE_2 = 31;
-constexpr int USAGE_6 = 35;
-constexpr int USAGE_F10 = 67;
-constexpr int USAGE_F11 = 68;
-constexpr int USAGE_INSERT = 73;
-constexpr int USAGE_PAGE_UP = 75;
-constexpr int USAGE_DELETE = 76;
-constexpr int USAGE_END = 77;
-constexpr int USAGE_PAGE_DOWN = 78;
-constexpr int USAGE_KEYPAD_ENTER = 88;
-constexpr int USAGE_KEYPAD_5 = 93;
-constexpr int USAGE_VOLUME_UP = 128;
 
 struct KeyDownCase {
     const char* name;

@@ -3,38 +3,10 @@
 
 #include <vector>
 
+#include "key_press_fixture.h"
 #include "platform/pc/layout_keys.h"
 
 namespace {
-std::vector<int> codes_of(DosKeyPress press) {
-    std::vector<int> codes;
-    for (int i = 0; i < press.length; ++i) codes.push_back(press.codes[i]);
-    return codes;
-}
-
-constexpr unsigned SHIFT = KEY_MOD_SHIFT;
-constexpr unsigned CTRL = KEY_MOD_CTRL;
-constexpr unsigned ALT = KEY_MOD_ALT;
-
-// HID usages of keys the table presses.
-constexpr int USAGE_E = 8;
-constexpr int USAGE_Q = 20;
-constexpr int USAGE_X = 27;
-constexpr int USAGE_1 = 30;
-constexpr int USAGE_LEFT_BRACKET = 47;
-constexpr int USAGE_EQUAL = 46;
-constexpr int USAGE_GRAVE = 53;
-constexpr int USAGE_APOSTROPHE = 52;
-constexpr int USAGE_MENU = 101;
-constexpr int USAGE_KEYPAD_1 = 89;
-constexpr int USAGE_KATAKANA_HIRAGANA = 136;
-constexpr int USAGE_HENKAN = 138;
-constexpr int USAGE_MUHENKAN = 139;
-constexpr int USAGE_HANGUL = 144;
-constexpr int USAGE_HANJA = 145;
-constexpr int USAGE_RIGHT_CTRL = 228;
-constexpr int USAGE_RIGHT_ALT = 230;
-constexpr int USAGE_VOLUME_UP = 128;
 
 struct PressCase {
     const char* name;

@@ -22,10 +22,7 @@ PROMPT="Press any key to continue."
 # settings before and after the toy, the toy's pid and its exit status.
 start_in_pty() {
     local dir=$1
-    mkdir -p "$dir"
-    mkfifo "$dir/keys"
-    sleep 300 >"$dir/keys" &  # holds the fifo open, so script(1) never sees its end
-    e2e_track $!
+    e2e_pty_keys "$dir"
     cat >"$dir/inner.sh" <<'EOF'
 cd "$1" || exit 1
 tty >tty.txt

@@ -87,6 +87,16 @@ e2e_start_time() {
     echo "${stat[19]}"
 }
 
+# Makes the folder `dir` and in it the fifo `keys`, for script(1) to read as
+# its terminal's keyboard: what is written to it arrives as typed. A writer
+# holds it open, so script(1) never sees its end.
+e2e_pty_keys() {
+    mkdir -p "$1"
+    mkfifo "$1/keys"
+    sleep 300 >"$1/keys" &
+    e2e_track $!
+}
+
 # Removes a folder outside $E2E_TMP at exit, after the processes have ended.
 e2e_remove_at_exit() { E2E_REMOVED_AT_EXIT+=("$1"); }
 

@@ -29,10 +29,7 @@ CASES=(TERM:ends HUP:ends USR1:ends USR2:ends ALRM:ends VTALRM:ends PROF:ends XC
 # terminal raw; TOY is its pid.
 start_help_in_pty() {
     local dir=$1
-    mkdir -p "$dir"
-    mkfifo "$dir/keys"
-    sleep 300 >"$dir/keys" &  # holds the fifo open, so script(1) never sees its end
-    e2e_track $!
+    e2e_pty_keys "$dir"
     cat >"$dir/inner.sh" <<'EOF'
 cd "$1" || exit 1
 tty >tty.txt

@@ -88,10 +88,7 @@ exec 8<&-
 # fifo `keys` arrives there as typed, and what the pty shows lands in
 # screen.txt.
 dir=$T/paused
-mkdir -p "$dir"
-mkfifo "$dir/keys"
-sleep 300 >"$dir/keys" &  # holds the fifo open, so script(1) never sees its end
-e2e_track $!
+e2e_pty_keys "$dir"
 cat >"$dir/inner.sh" <<'EOF'
 cd "$1" || exit 1
 stty -g >before.txt
