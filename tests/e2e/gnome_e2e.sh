@@ -115,8 +115,16 @@ check_escaped() {
 
 # check_held what output-file: ??? after the shortcuts ended the toy's play;
 # the help's pause takes a byte, and the toy exits 0 with the whole help.
+# When ??? does not end it, where mutter put the focus and what the toy waits
+# in say whether the keys went elsewhere or the toy did not take them.
 check_held() {
-    e2e_check "$1: ??? after them ends the toy" e2e_wait_for 30 first_page_shown "$2"
+    if e2e_wait_for 30 first_page_shown "$2"; then
+        e2e_pass "$1: ??? after them ends the toy"
+    else
+        e2e_fail "$1: ??? after them ends the toy"
+        show_mutter_focus
+        show_toy_threads
+    fi
     wl_check_help_ends "$1" "$E2E_PID" "$2"
 }
 

@@ -18,6 +18,7 @@ WL_DIR=""
 WL_MARKS=""
 WL_KEYBOARD=""
 WL_COMPOSITOR_PID=""
+WL_COMPOSITOR_LOG=""
 WL_KEYBOARD_PID=""
 WL_KEYS_IN=""
 WL_KEYS_OUT=""
@@ -75,6 +76,7 @@ wl_check_help_ends() {
 # end of the compositor's log.
 wl_compositor_started() {
     WL_COMPOSITOR_PID=$1
+    WL_COMPOSITOR_LOG=$3
     local name=$2 log=$3 seconds=$4
     shift 4
     e2e_track "$WL_COMPOSITOR_PID"
@@ -259,6 +261,8 @@ wl_start_keyboard() {
     if ! wl_keys sleep:0; then
         echo "the seat's keyboard did not come:" >&2
         cat "$E2E_TMP/keyboard.err" >&2
+        echo "the compositor's last lines:" >&2
+        tail -n 20 "$WL_COMPOSITOR_LOG" >&2
         exit 1
     fi
 }
@@ -278,11 +282,18 @@ wl_stop_keyboard() {
 # keys (the steps of tests/e2e/probes/virtual_keyboard.cpp: text:ab,
 # chord:super+Return, key:Escape, sleep:300).
 wl_keys() {
-    local reply=""
+    local reply="" part
     printf '%s\n' "$@" "" >&"$WL_KEYS_IN"
     # The answer comes once the keys are out, unless the keyboard has ended.
+    # A read that times out part way through the line keeps what it read
+    # (on a busy machine the timeout can fall between "d" and "one"), and
+    # the next read goes on from there.
     for _ in $(seq 240); do
-        read -r -t 0.5 reply <&"$WL_KEYS_OUT" && break
+        if read -r -t 0.5 part <&"$WL_KEYS_OUT"; then
+            reply+=$part
+            break
+        fi
+        reply+=$part
         e2e_is_running "$WL_KEYBOARD_PID" || break
     done
     [ "$reply" = "done" ] || { echo "the keyboard did not type $*: ${reply:-no answer}" >&2 && return 1; }
