@@ -52,13 +52,65 @@ EOF
 }
 
 # gn_start mutter|gnome-shell xwayland|no-xwayland: sets WL_WAYLAND_DISPLAY
-# and, with Xwayland, WL_X_DISPLAY and WL_XAUTHORITY; WL_BUS_ADDRESS.
+# and, with Xwayland, WL_X_DISPLAY and WL_XAUTHORITY; WL_BUS_ADDRESS. A GNOME
+# Shell whose start hangs (gn_wait_for_ibus_spawn) is started again, up to
+# three times.
 gn_start() {
-    local program=$1 run=$WL_DIR/user/run keys options=() monitor
-    GN_LOG=$E2E_TMP/$program.log
-    GN_SYSTEM_BUS=()
+    local keys attempt
     keys=$(e2e_probe_path VORTA_MUTTER_KEYS) || exit 2
     keys=$(wl_install_binary "$keys")
+    for attempt in 1 2 3; do
+        gn_start_compositor "$@"
+        if [ "$1" != gnome-shell ] || gn_wait_for_ibus_spawn; then
+            wl_start_keyboard "$keys"
+            return
+        fi
+        echo "GNOME Shell hung at its start, in a child it forked to start ibus-daemon" \
+            "(try $attempt of 3)" >&2
+        pkill -KILL -P "$WL_COMPOSITOR_PID"
+        kill -KILL "$WL_COMPOSITOR_PID"
+        wl_stop_compositor
+    done
+    exit 1
+}
+
+# GNOME Shell 43 starts ibus-daemon itself, with a child setup written in
+# JavaScript that runs between the fork and the exec. Now and then, on a busy
+# machine, the child deadlocks there on a lock another of the shell's threads
+# held at the fork, and the shell waits on it for ever: its remote desktop,
+# our keyboard, never answers (seen under the sanitizers on 2 cores; the
+# stuck child, left behind, waits for ever). False once a fork of the shell
+# has run the shell's own program for about 3 s; true once ibus-daemon runs
+# (or could not be started), or after 30 s, when the keyboard's wait decides.
+gn_wait_for_ibus_spawn() {
+    local shell=$WL_COMPOSITOR_PID exe child forked stuck_for=0
+    exe=$(readlink "/proc/$shell/exe") || return 0
+    for _ in $(seq 60); do
+        grep -q "Failed to launch ibus-daemon" "$GN_LOG" && return 0
+        forked=0
+        for child in $(pgrep -P "$shell"); do
+            case $(readlink "/proc/$child/exe" 2>/dev/null) in
+                "$exe") forked=1 ;;
+                */ibus-daemon) return 0 ;;
+            esac
+        done
+        if [ "$forked" = 1 ]; then
+            stuck_for=$((stuck_for + 1))
+            [ "$stuck_for" -lt 6 ] || return 1
+        else
+            stuck_for=0
+        fi
+        sleep 0.5
+    done
+    return 0
+}
+
+# gn_start_compositor mutter|gnome-shell xwayland|no-xwayland: the session's
+# bus, and the compositor on it.
+gn_start_compositor() {
+    local program=$1 run=$WL_DIR/user/run options=() monitor
+    GN_LOG=$E2E_TMP/$program.log
+    GN_SYSTEM_BUS=()
     [ "$2" = no-xwayland ] && options=(--no-x11)
     [ "${#GN_MONITORS[@]}" -gt 0 ] || GN_MONITORS=("${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}")
     for monitor in "${GN_MONITORS[@]}"; do options+=(--virtual-monitor "$monitor"); done
@@ -89,7 +141,6 @@ gn_start() {
         WL_XAUTHORITY=$(find "$run" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
     fi
     wl_set_environments
-    wl_start_keyboard "$keys"
 }
 
 # mutter's name of the window it mapped last (W3 for Wayland's, 0x... for
