@@ -164,12 +164,48 @@ inline SoundVerdict sounds_whole(const std::vector<ReportedNote>& notes,
     return verdict;
 }
 
+// A real-time stream that misses one of PipeWire's cycles on a busy machine
+// makes the server play that cycle as silence (5.3 ms with the recorder, at
+// most the toy's 512-frame request): a hole that starts a new sound, in a
+// note (heard in two parts of one frequency) or between two. The sounds on
+// either side are taken as one, a note in two parts as one of their length,
+// and the hole said as a finding that is no fault: a sound with it is played
+// again, as one whose lengths strayed.
+inline constexpr double LONGEST_MISSED_CYCLE_MS = 512 * 1000.0 / 48000;
+
+inline std::vector<ReportedNote> joined_across_missed_cycles(std::vector<ReportedNote> notes,
+                                                             std::vector<NoteFinding>& findings) {
+    using audio_verdicts::printed;
+    std::size_t n = 0;
+    while (n + 1 < notes.size()) {
+        const ReportedNote& before = notes[n];
+        const ReportedNote& after = notes[n + 1];
+        const double hole_ms = after.start_ms - (before.start_ms + before.length_ms);
+        if (after.sound != before.sound + 1 || hole_ms > LONGEST_MISSED_CYCLE_MS) {
+            ++n;
+            continue;
+        }
+        findings.push_back(
+            {false, printed("note %zu: a hole of %.3f ms at %.1f ms (a cycle missed)", n + 1,
+                            hole_ms, before.start_ms + before.length_ms)});
+        for (std::size_t later = n + 1; later < notes.size(); ++later) --notes[later].sound;
+        const bool one_note = std::fabs(after.frequency_hz - before.frequency_hz) <=
+                              before.frequency_hz * audio_verdicts::FREQUENCY_TOLERANCE;
+        if (one_note) {
+            notes[n].length_ms += after.length_ms;
+            notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(n) + 1);
+        }
+    }
+    return notes;
+}
+
 // One sound of the figure's notes and no other note; stops at the first
 // fault.
-inline SoundVerdict sweep_whole(const std::vector<ReportedNote>& notes, const Figure& figure,
+inline SoundVerdict sweep_whole(const std::vector<ReportedNote>& heard, const Figure& figure,
                                 double tolerance_ms) {
     using audio_verdicts::printed;
     SoundVerdict verdict{SoundOutcome::FAULT, 0, {}};
+    const std::vector<ReportedNote> notes = joined_across_missed_cycles(heard, verdict.findings);
     const std::size_t count = figure.frequencies_hz.size();
     if (notes.size() != count) {
         verdict.findings.push_back(

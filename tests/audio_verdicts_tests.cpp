@@ -38,6 +38,24 @@ std::vector<std::string> texts(const SoundVerdict& verdict) {
 }
 
 using Change = std::function<void(std::vector<ReportedNote>&)>;
+
+// The sound from note `index` on, hole_ms later and a sound further: with
+// part_ms > 0, that note is heard part_ms long before the hole and the rest
+// after it.
+void hole_at(std::vector<ReportedNote>& notes, std::size_t index, double part_ms, double hole_ms) {
+    if (part_ms > 0) {
+        ReportedNote rest = notes[index];
+        rest.start_ms += part_ms;
+        rest.length_ms -= part_ms;
+        notes[index].length_ms = part_ms;
+        notes.insert(notes.begin() + static_cast<std::ptrdiff_t>(index) + 1, rest);
+        ++index;
+    }
+    for (std::size_t n = index; n < notes.size(); ++n) {
+        notes[n].start_ms += hole_ms;
+        ++notes[n].sound;
+    }
+}
 }  // namespace
 
 TEST(AudioVerdicts, ReadsTheNotesOfTheReportAnalyseAudioWrites) {
@@ -139,11 +157,24 @@ TEST(AudioVerdicts, SweepWholeStopsAtItsFirstFault) {
          SoundOutcome::LENGTHS_ONLY,
          {"note 6: 78.000 ms long at 875.0 ms", "note 7: 78.000 ms long at 950.0 ms"}},
         {"broken in two, a later note long",
-         [](auto& n) { n[4].sound = n[5].sound = n[6].sound = 1, n[6].length_ms = 70; },
+         [](auto& n) { hole_at(n, 4, 0, 50), n[6].length_ms = 70; },
          SoundOutcome::FAULT,
          {"note 5: 900.5 Hz in sound 2, wanted 900.5"}},
         {"a note too many",
          [](auto& n) { n.push_back(n[6]); },
+         SoundOutcome::FAULT,
+         {"8 notes heard, wanted 7"}},
+        {"a cycle missed in a note: played again",
+         [](auto& n) { hole_at(n, 5, 70.323, 5.333); },
+         SoundOutcome::LENGTHS_ONLY,
+         {"note 6: a hole of 5.333 ms at 945.3 ms (a cycle missed)"}},
+        {"a cycle missed between two notes, in two notes: played again",
+         [](auto& n) { hole_at(n, 6, 0, 5.333), hole_at(n, 2, 30, 4); },
+         SoundOutcome::LENGTHS_ONLY,
+         {"note 3: a hole of 4.000 ms at 680.0 ms (a cycle missed)",
+          "note 6: a hole of 5.333 ms at 954.0 ms (a cycle missed)"}},
+        {"a hole longer than a cycle",
+         [](auto& n) { hole_at(n, 5, 70, 11); },
          SoundOutcome::FAULT,
          {"8 notes heard, wanted 7"}},
     };

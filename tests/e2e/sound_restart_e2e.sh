@@ -35,13 +35,14 @@ NOTE_MS=75
 LENGTH_TOLERANCE_MS=0.1
 SOUND_LENGTH_S=0.6
 RECORDER_SETTLE_S=0.5  # PipeWire plans its graph again when the recorder joins
-PLAY_TRIES=3           # plays of a sweep whose notes strayed in length only
+PLAY_TRIES=3           # plays of a sweep whose notes strayed in length, or that missed a cycle, only
 GONE_WINDOW_S=5        # wakeups are counted over this long
 LOSS_NOTICED_S=10      # the line must come within this (2.5 s on the pipewire driver)
 RETRY_INTERVAL_S=2.1   # a key tries again at most every 2 s
 
-# sweep_verdict RECORDING: "whole", "length" (only lengths strayed) or
-# "fault", with what was wrong on standard error.
+# sweep_verdict RECORDING: "whole", "length" (only lengths strayed, or a
+# cycle of the server was missed) or "fault", with what was wrong on standard
+# error.
 sweep_verdict() {
     e2e_notes "$1" | "$E2E_ANALYSE" sweep-whole "$LENGTH_TOLERANCE_MS" "$NOTE_MS $SWEEP_HZ" |
         cut -d' ' -f1
@@ -63,8 +64,17 @@ sweep_is_heard() {
         verdict=$(sweep_verdict "$recording.$try")
         case $verdict in
             whole) break ;;
-            length) echo "$what: a note strayed by more than $LENGTH_TOLERANCE_MS ms; once more" ;;
-            *) break ;;
+            length) echo "$what: a note strayed by more than $LENGTH_TOLERANCE_MS ms, or a cycle of the server was missed; once more" ;;
+            *)
+                # What the monitor heard, to tell the toy's fault from the
+                # recorder's (a hole in its arrivals)
+                echo "$what: the notes heard:"
+                e2e_notes "$recording.$try" | sed 's/^/    /'
+                awk '$1 ~ /^[0-9]+$/ { if (!n++) { t0 = $1; s0 = $2 } t = $1; s = $2 }
+                    END { printf "    the monitor gave %.1f ms of sound in %.1f ms\n",
+                          (s - s0) / 48, (t - t0) / 1e6 }' "$E2E_TMP/$recording.$try.0.times"
+                break
+                ;;
         esac
     done
     onset=$(e2e_onsets "$recording.$try" | head -n 1)
