@@ -166,34 +166,53 @@ inline SoundVerdict sounds_whole(const std::vector<ReportedNote>& notes,
 
 // A real-time stream that misses one of PipeWire's cycles on a busy machine
 // makes the server play that cycle as silence (5.3 ms with the recorder, at
-// most the toy's 512-frame request): a hole that starts a new sound, in a
-// note (heard in two parts of one frequency) or between two. The sounds on
-// either side are taken as one, a note in two parts as one of their length,
-// and the hole said as a finding that is no fault: a sound with it is played
-// again, as one whose lengths strayed.
-inline constexpr double LONGEST_MISSED_CYCLE_MS = 512 * 1000.0 / 48000;
+// most the toy's 512-frame request, 10.7 ms; the analyser measures a hole to
+// a few hundredths of a millisecond): a hole that starts a new sound, in a
+// note (heard in two parts of one frequency) or between two. Where the wave
+// comes back part way through a period, the analyser can split the note
+// after the hole in two of its frequency, one right after the other. The
+// sounds on either side are taken as one, the parts of a note as one of
+// their length, and the hole said as a finding that is no fault: a sound
+// with it is played again, as one whose lengths strayed.
+inline constexpr double LONGEST_MISSED_CYCLE_MS = 512 * 1000.0 / 48000 + 0.1;
+inline constexpr double LONGEST_SPLIT_MS = 0.1;  // between the two parts of a split note
 
 inline std::vector<ReportedNote> joined_across_missed_cycles(std::vector<ReportedNote> notes,
                                                              std::vector<NoteFinding>& findings) {
     using audio_verdicts::printed;
+    const auto one_frequency = [](const ReportedNote& a, const ReportedNote& b) {
+        return std::fabs(a.frequency_hz - b.frequency_hz) <=
+               a.frequency_hz * audio_verdicts::FREQUENCY_TOLERANCE;
+    };
+    std::size_t after_hole = notes.size();  // the note heard after the latest hole
+    double after_hole_end_ms = 0;           // where its latest part ends
     std::size_t n = 0;
     while (n + 1 < notes.size()) {
         const ReportedNote& before = notes[n];
         const ReportedNote& after = notes[n + 1];
-        const double hole_ms = after.start_ms - (before.start_ms + before.length_ms);
-        if (after.sound != before.sound + 1 || hole_ms > LONGEST_MISSED_CYCLE_MS) {
+        const double end_ms =
+            n == after_hole ? after_hole_end_ms : before.start_ms + before.length_ms;
+        const double gap_ms = after.start_ms - end_ms;
+        const bool hole = after.sound == before.sound + 1 && gap_ms <= LONGEST_MISSED_CYCLE_MS;
+        const bool split = n == after_hole && after.sound == before.sound &&
+                           one_frequency(before, after) && gap_ms <= LONGEST_SPLIT_MS;
+        if (!hole && !split) {
             ++n;
             continue;
         }
-        findings.push_back(
-            {false, printed("note %zu: a hole of %.3f ms at %.1f ms (a cycle missed)", n + 1,
-                            hole_ms, before.start_ms + before.length_ms)});
-        for (std::size_t later = n + 1; later < notes.size(); ++later) --notes[later].sound;
-        const bool one_note = std::fabs(after.frequency_hz - before.frequency_hz) <=
-                              before.frequency_hz * audio_verdicts::FREQUENCY_TOLERANCE;
-        if (one_note) {
+        if (hole) {
+            findings.push_back(
+                {false, printed("note %zu: a hole of %.3f ms at %.1f ms (a cycle missed)", n + 1,
+                                gap_ms, end_ms)});
+            for (std::size_t later = n + 1; later < notes.size(); ++later) --notes[later].sound;
+        }
+        after_hole_end_ms = after.start_ms + after.length_ms;
+        if (one_frequency(before, after)) {
             notes[n].length_ms += after.length_ms;
             notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(n) + 1);
+            after_hole = n;
+        } else {
+            after_hole = n + 1;
         }
     }
     return notes;

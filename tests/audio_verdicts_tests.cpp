@@ -169,10 +169,25 @@ TEST(AudioVerdicts, SweepWholeStopsAtItsFirstFault) {
          SoundOutcome::LENGTHS_ONLY,
          {"note 6: a hole of 5.333 ms at 945.3 ms (a cycle missed)"}},
         {"a cycle missed between two notes, in two notes: played again",
-         [](auto& n) { hole_at(n, 6, 0, 5.333), hole_at(n, 2, 30, 4); },
+         [](auto& n) { hole_at(n, 6, 0, 10.678), hole_at(n, 2, 30, 5.333); },
          SoundOutcome::LENGTHS_ONLY,
-         {"note 3: a hole of 4.000 ms at 680.0 ms (a cycle missed)",
-          "note 6: a hole of 5.333 ms at 954.0 ms (a cycle missed)"}},
+         {"note 3: a hole of 5.333 ms at 680.0 ms (a cycle missed)",
+          "note 6: a hole of 10.678 ms at 955.3 ms (a cycle missed)"}},
+        {"a cycle missed, the rest of the note heard in two parts: played again",
+         [](auto& n) {
+             hole_at(n, 4, 44.010, 5.355);
+             n.insert(n.begin() + 6, n[5]);
+             n[5].length_ms = 3.914, n[6].start_ms += 3.914, n[6].length_ms -= 3.914;
+         },
+         SoundOutcome::LENGTHS_ONLY,
+         {"note 5: a hole of 5.355 ms at 844.0 ms (a cycle missed)"}},
+        {"a note in two parts with no hole",
+         [](auto& n) {
+             n.insert(n.begin() + 5, n[4]);
+             n[4].length_ms = 30, n[5].start_ms += 30, n[5].length_ms -= 30;
+         },
+         SoundOutcome::FAULT,
+         {"8 notes heard, wanted 7"}},
         {"a hole longer than a cycle",
          [](auto& n) { hole_at(n, 5, 70, 11); },
          SoundOutcome::FAULT,

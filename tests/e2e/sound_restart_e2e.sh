@@ -34,6 +34,11 @@ SWEEP_HZ="100 300 500 700 900 1100 1300"  # digit 2, 75 ms a note
 NOTE_MS=75
 LENGTH_TOLERANCE_MS=0.1
 SOUND_LENGTH_S=0.6
+# A sweep heard late (a device that opened slowly on a busy machine plays it
+# late but whole) is waited for: the recording ends once it has heard sound
+# and then this much silence, or after LONGEST_SOUND_WAIT_S more.
+SILENCE_AFTER_MS=300
+LONGEST_SOUND_WAIT_S=3
 RECORDER_SETTLE_S=0.5  # PipeWire plans its graph again when the recorder joins
 PLAY_TRIES=3           # plays of a sweep whose notes strayed in length, or that missed a cycle, only
 GONE_WINDOW_S=5        # wakeups are counted over this long
@@ -48,6 +53,12 @@ sweep_verdict() {
         cut -d' ' -f1
 }
 
+# True once recording $1 holds sound and SILENCE_AFTER_MS of silence after it.
+heard_then_silent() {
+    e2e_notes "$1" | awk -v wanted="$SILENCE_AFTER_MS" '$1 == "note" { notes++ }
+        $1 == "silence_after_ms" { silence = $2 } END { exit !(notes > 0 && silence >= wanted) }'
+}
+
 # sweep_is_heard WHAT RECORDING: records the monitor while digit 2 is typed
 # and checks the sweep; one whose notes only strayed in length (a busy
 # machine) is played again, up to PLAY_TRIES in all.
@@ -59,7 +70,7 @@ sweep_is_heard() {
         key_ns=$(date +%s%N)
         xdotool key --delay 0 2
         sleep "$SOUND_LENGTH_S"
-        sleep 0.3
+        e2e_wait_for "$LONGEST_SOUND_WAIT_S" heard_then_silent "$recording.$try"
         e2e_stop_monitor
         verdict=$(sweep_verdict "$recording.$try")
         case $verdict in
