@@ -85,6 +85,11 @@ TEST(SwitchTiming, AWaitThatEndedALittleLateCountsAsOnTime) {
         {"the hold ends once the clock has moved on further",
          {"wait85@86", "read86", "read87", "read88"},
          "=85 =85 =88"},
+        {"a sound's last wait woken late: the next sound, a key later, is timed from its own "
+         "switch on",
+         {"on@10", "read10", "wait85@86", "read86", "off@86", "on@5000", "read5000",
+          "wait5075@5075", "read5075", "off@5075"},
+         "=10 on10 =85 off85 =5000 on5000 =5075 off5075"},
         {"the clock never runs back, even for a wait for a time gone",
          {"read90", "wait85@91", "read91"},
          "=90 =91"},

@@ -22,7 +22,13 @@ void switch_timing_reset(SwitchTiming& timing) {
 ReleasedSwitches switch_timing_switched(SwitchTiming& timing, bool sounding, uint16_t divisor,
                                         int32_t now_ms) {
     // A switch made while a late wait's target is held counts from there;
-    // the hold itself ends with a reading.
+    // the hold itself ends with a reading. A sound's last wait leaves its hold
+    // for no reading to end: the next sound's switches, a key later, are
+    // theirs to time, or its first note would count from the old target and
+    // be over at once.
+    if (timing.holding && now_ms - timing.held_ms > SWITCH_HANDED_ON_LATE_MS) {
+        timing.holding = false;
+    }
     if (timing.holding) now_ms = timing.held_ms;
     if (now_ms < timing.told_ms) now_ms = timing.told_ms;
     ReleasedSwitches released{};

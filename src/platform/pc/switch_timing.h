@@ -26,7 +26,8 @@
 // time, catches up. The switches it makes meanwhile come up to
 // SWITCH_HANDED_ON_LATE_MS after the millisecond they carry (the last
 // reading held may come just before the end of the forgiven milliseconds,
-// the switch on's reading a moment after it).
+// the switch on's reading a moment after it); a switch made later than that
+// ends the hold and carries its own millisecond.
 inline constexpr int32_t LATE_WAKE_FORGIVEN_MS = 2;
 inline constexpr int32_t SWITCH_HANDED_ON_LATE_MS = LATE_WAKE_FORGIVEN_MS + 2;
 
