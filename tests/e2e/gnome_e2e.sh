@@ -56,10 +56,15 @@ other_window_focused() {
     gn_focuses_a_new_window "$OTHER_BEFORE" && OTHER_WINDOW=$(gn_focused_window)
 }
 
-# What mutter said last of its windows and their focus, on standard error.
+# What mutter said last of its windows and their focus, and the last of
+# everything else the compositor said (GNOME Shell's warnings: a switcher
+# that could not take the keyboard, a question that failed), on standard
+# error.
 show_mutter_focus() {
     grep -E "WINDOW_STATE: Window .* does focus on map|FOCUS: " "$GN_LOG" | tail -n 40 |
         sed 's/^/mutter: /' >&2
+    grep -vE "libmutter-Message: .*(FOCUS|WINDOW_STATE): " "$GN_LOG" | tail -n 15 |
+        sed 's/^/compositor: /' >&2
 }
 
 # What each thread of the toy waits in, on standard error.
