@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/square_wave.h"
 #include "platform/platform.h"
 
 struct ReportedNote {
@@ -174,7 +175,8 @@ inline SoundVerdict sounds_whole(const std::vector<ReportedNote>& notes,
 // sounds on either side are taken as one, the parts of a note as one of
 // their length, and the hole said as a finding that is no fault: a sound
 // with it is played again, as one whose lengths strayed.
-inline constexpr double LONGEST_MISSED_CYCLE_MS = 512 * 1000.0 / 48000 + 0.1;
+inline constexpr double LONGEST_MISSED_CYCLE_MS =
+    AUDIO_BUFFER_FRAMES * 1000.0 / AUDIO_RATE_HZ + 0.1;
 inline constexpr double LONGEST_SPLIT_MS = 0.1;  // between the two parts of a split note
 
 inline std::vector<ReportedNote> joined_across_missed_cycles(std::vector<ReportedNote> notes,
