@@ -8,13 +8,15 @@
 #   the toy (the control); started with the session's own environment the
 #   toy holds every shortcut, and ??? still ends it with the help.
 # - GNOME Shell first asks whether the toy may inhibit its shortcuts, with
-#   Allow focused: Escape there denies it, and Alt+Tab takes the keyboard
-#   away; Enter allows it, and the toy holds every shortcut. Super+Escape,
-#   GNOME's way to restore them, is a chord a child can hit: the toy's next
-#   key takes them back. (The answer is not kept: no vorta.desktop is
-#   installed there, so every start asks again.) With two monitors the toy
-#   shows a window on each, and holds every shortcut once allowed; through
-#   Xwayland too mutter puts each of its windows on its own monitor.
+#   Allow focused (a small extension of the tests' own says when it is up
+#   and what it was answered, gn_watch_questions): Escape there denies it,
+#   and Alt+Tab takes the keyboard away; Enter allows it, and the toy holds
+#   every shortcut. Super+Escape, GNOME's way to restore them, is a chord a
+#   child can hit: the toy's next key takes them back. (The answer is not
+#   kept: no vorta.desktop is installed there, so every start asks again.)
+#   With two monitors the toy shows a window on each, and holds every
+#   shortcut once allowed; through Xwayland too mutter puts each of its
+#   windows on its own monitor.
 # - vorta-check, in the last GNOME Shell, where the toy is installed with its
 #   desktop entry: GNOME's defaults leave the console switch, the power
 #   button and the touchpad open, and the question about the shortcuts not
@@ -84,6 +86,7 @@ show_toy_threads() {
 start_toy() {
     local out=$1 before
     shift
+    TOY_MARK=$(gn_log_mark)
     rm -f "$T/input"
     mkfifo "$T/input"
     exec 7<>"$T/input"
@@ -133,6 +136,36 @@ check_held() {
     wl_check_help_ends "$1" "$E2E_PID" "$2"
 }
 
+# answer_question key answer what: once GNOME Shell's question about the
+# toy's shortcuts is up, key (Escape or Return) answers it; the answer is
+# "denied" or "allowed".
+answer_question() {
+    if e2e_wait_for 20 gn_logged_since "$TOY_MARK" "a question is up"; then
+        e2e_pass "$3: GNOME Shell asks whether the toy may inhibit its shortcuts"
+    else
+        e2e_fail "$3: GNOME Shell asks whether the toy may inhibit its shortcuts"
+        show_mutter_focus
+    fi
+    wl_keys "key:$1"
+    e2e_wait_for 10 gn_logged_since "$TOY_MARK" "shortcuts $2" ||
+        e2e_fail "$3: the question's answer is $2"
+}
+
+# switch_away: Alt+Tab. GNOME Shell's switcher needs the keyboard to itself
+# and, on a busy machine, now and then cannot take it at once (it says so):
+# then Alt+Tab again, up to three times. A chord the shell never saw is
+# left alone: that is the toy holding it.
+switch_away() {
+    local mark
+    for _ in 1 2 3; do
+        mark=$(gn_log_mark)
+        wl_keys chord:alt+Tab
+        e2e_wait_for 10 gn_logged_since "$mark" "the switcher" || return 0
+        gn_logged_since "$mark" "the switcher could not start" || return 0
+        echo "GNOME Shell's switcher could not take the keyboard: Alt+Tab again" >&2
+    done
+}
+
 # ---- mutter ----
 gn_start mutter xwayland
 start_other_window
@@ -149,26 +182,31 @@ check_held "mutter: the toy holds every shortcut" "$T/mutter.out"
 wl_stop_compositor
 
 # ---- GNOME Shell ----
+gn_watch_questions
 gn_start gnome-shell no-xwayland
 start_other_window
 if ! gn_leave_overview_for "$OTHER_BEFORE" || ! other_window_focused; then
     echo "GNOME Shell stays in its overview" >&2 && exit 1
 fi
 
-# The question comes up once the toy asks; nothing outside can see it, so
-# the answer waits a generous moment.
+# The question comes up once the toy asks (the test's extension says when).
+WHAT="GNOME Shell: Escape at the question denies the toy the shortcuts"
 start_toy "$T/denied.out"
-wl_keys sleep:2000 key:Escape sleep:500 chord:alt+Tab
-check_escaped "GNOME Shell: Escape at the question denies the toy the shortcuts" "$T/denied.out"
+answer_question Escape denied "$WHAT"
+switch_away
+check_escaped "$WHAT" "$T/denied.out"
 
+WHAT="GNOME Shell: after Enter at the question the toy holds every shortcut"
 start_toy "$T/allowed.out"
-wl_keys sleep:2000 key:Return sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
-check_held "GNOME Shell: after Enter at the question the toy holds every shortcut" "$T/allowed.out"
+answer_question Return allowed "$WHAT"
+wl_keys sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
+check_held "$WHAT" "$T/allowed.out"
 
+WHAT="GNOME Shell: after Super+Escape the toy takes the shortcuts back"
 start_toy "$T/restored.out"
-wl_keys sleep:2000 key:Return sleep:500 chord:super+Escape sleep:1000 "${SHORTCUTS[@]}" sleep:500 \
-    text:???
-check_held "GNOME Shell: after Super+Escape the toy takes the shortcuts back" "$T/restored.out"
+answer_question Return allowed "$WHAT"
+wl_keys sleep:500 chord:super+Escape sleep:1000 "${SHORTCUTS[@]}" sleep:500 text:???
+check_held "$WHAT" "$T/restored.out"
 wl_stop_compositor
 
 # ---- Two monitors: a window of the toy on each ----
@@ -222,9 +260,10 @@ before=$(gn_newest_window)
 start_toy "$T/monitors.out"
 two_windows_shown() { [ "$(gn_windows_shown_since "$before")" -ge 2 ]; }
 e2e_check "GNOME Shell, two monitors: the toy shows two windows" e2e_wait_for 10 two_windows_shown
-wl_keys sleep:2000 key:Return sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
-check_held "GNOME Shell, two monitors: after Enter at the question the toy holds every shortcut" \
-    "$T/monitors.out"
+WHAT="GNOME Shell, two monitors: after Enter at the question the toy holds every shortcut"
+answer_question Return allowed "$WHAT"
+wl_keys sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
+check_held "$WHAT" "$T/monitors.out"
 
 wl_in_session "$CHECK" >"$T/check-closed.txt"
 cat "$T/check-closed.txt"

@@ -26,6 +26,7 @@ GN_SETTINGS=("org.gnome.desktop.input-sources sources [('xkb','us'),('ibus','ant
     "org.gnome.desktop.input-sources current 1"
     "org.gnome.desktop.input-sources mru-sources [('ibus','anthy'),('xkb','us')]"
     "org.freedesktop.ibus.engine.anthy.common input-mode 0")
+gn_watch_questions
 gn_start gnome-shell no-xwayland
 ibus_runs_anthy() { [ "$(wl_in_session ibus engine 2>/dev/null)" = anthy ]; }
 e2e_check "GNOME Shell starts IBus with anthy" e2e_wait_for 20 ibus_runs_anthy
@@ -40,13 +41,19 @@ rm -f "$T/input"
 mkfifo "$T/input"
 exec 7<>"$T/input"
 before=$(gn_newest_window)
+mark=$(gn_log_mark)
 wl_spawn_in_session "$T/toy.out" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$pipe" "$TOY" \
     <"$T/input"
 # GNOME Shell starts in its overview, where a new window gets no focus.
 gn_leave_overview_for "$before" || { e2e_fail "the toy's window got no focus" && e2e_finish; }
 # Enter answers GNOME's question about the shortcuts (Allow has the focus).
-wl_keys sleep:2000 key:Return sleep:500 pace:700 "text:$LETTERS" pace:37 sleep:1000 key:space \
-    key:Return sleep:500 text:???
+e2e_check "GNOME Shell asks whether the toy may inhibit its shortcuts" \
+    e2e_wait_for 20 gn_logged_since "$mark" "a question is up"
+wl_keys key:Return
+e2e_check "Enter at the question allows them" \
+    e2e_wait_for 10 gn_logged_since "$mark" "shortcuts allowed"
+wl_keys sleep:500 pace:700 "text:$LETTERS" pace:37 sleep:1000 key:space key:Return sleep:500 \
+    text:???
 e2e_check "??? after the letters, Space and Enter ends the toy" \
     e2e_wait_for 30 e2e_help_page_shown "$T/toy.out"
 wl_check_help_ends "anthy" "$E2E_PID" "$T/toy.out"

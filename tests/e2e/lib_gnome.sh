@@ -143,6 +143,25 @@ gn_start_compositor() {
     wl_set_environments
 }
 
+# gn_watch_questions: GNOME Shell, started after this, loads the tests' own
+# extension (tests/e2e/probes/gnome_question_watch), which writes in GN_LOG
+# when a question is up or answered and when the window switcher starts.
+gn_watch_questions() {
+    local uuid=question-watch@vorta.tests home=$WL_DIR/user/home
+    mkdir -p "$home/.local/share/gnome-shell/extensions/$uuid"
+    cp "$(dirname "${BASH_SOURCE[0]}")/probes/gnome_question_watch/"* \
+        "$home/.local/share/gnome-shell/extensions/$uuid/"
+    if [ "$(id -u)" -eq 0 ]; then chown -R 65534:65534 "$home/.local"; fi
+    GN_SETTINGS+=("org.gnome.shell enabled-extensions ['$uuid']")
+}
+
+# gn_log_mark: how many lines GN_LOG has now, for gn_logged_since.
+gn_log_mark() { wc -l <"$GN_LOG"; }
+
+# gn_logged_since mark what: true once the extension has written "what" in
+# GN_LOG after the line the mark counted.
+gn_logged_since() { tail -n "+$(($1 + 1))" "$GN_LOG" | grep -qF -- "question-watch: $2"; }
+
 # mutter's name of the window it mapped last (W3 for Wayland's, 0x... for
 # X11's).
 gn_newest_window() {
