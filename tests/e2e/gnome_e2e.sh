@@ -58,17 +58,6 @@ other_window_focused() {
     gn_focuses_a_new_window "$OTHER_BEFORE" && OTHER_WINDOW=$(gn_focused_window)
 }
 
-# What mutter said last of its windows and their focus, and the last of
-# everything else the compositor said (GNOME Shell's warnings: a switcher
-# that could not take the keyboard, a question that failed), on standard
-# error.
-show_mutter_focus() {
-    grep -E "WINDOW_STATE: Window .* does focus on map|FOCUS: " "$GN_LOG" | tail -n 40 |
-        sed 's/^/mutter: /' >&2
-    grep -vE "libmutter-Message: .*(FOCUS|WINDOW_STATE): " "$GN_LOG" | tail -n 15 |
-        sed 's/^/compositor: /' >&2
-}
-
 # What each thread of the toy waits in, on standard error.
 show_toy_threads() {
     local process task
@@ -95,7 +84,7 @@ start_toy() {
     e2e_wait_for 20 gn_focuses_a_new_window "$before" || {
         e2e_fail "the toy's window did not get the focus"
         sed 's/^/toy: /' "$out.err" >&2
-        show_mutter_focus
+        gn_show_focus
         show_toy_threads
         e2e_finish
     }
@@ -111,7 +100,7 @@ check_escaped() {
         e2e_pass "$1: the other window gets the focus"
     else
         e2e_fail "$1: the other window ($OTHER_WINDOW) gets the focus"
-        show_mutter_focus
+        gn_show_focus
     fi
     wl_keys text:???
     sleep 1
@@ -130,25 +119,10 @@ check_held() {
         e2e_pass "$1: ??? after them ends the toy"
     else
         e2e_fail "$1: ??? after them ends the toy"
-        show_mutter_focus
+        gn_show_focus
         show_toy_threads
     fi
     wl_check_help_ends "$1" "$E2E_PID" "$2"
-}
-
-# answer_question key answer what: once GNOME Shell's question about the
-# toy's shortcuts is up, key (Escape or Return) answers it; the answer is
-# "denied" or "allowed".
-answer_question() {
-    if e2e_wait_for 20 gn_logged_since "$TOY_MARK" "a question is up"; then
-        e2e_pass "$3: GNOME Shell asks whether the toy may inhibit its shortcuts"
-    else
-        e2e_fail "$3: GNOME Shell asks whether the toy may inhibit its shortcuts"
-        show_mutter_focus
-    fi
-    wl_keys "key:$1"
-    e2e_wait_for 10 gn_logged_since "$TOY_MARK" "shortcuts $2" ||
-        e2e_fail "$3: the question's answer is $2"
 }
 
 # switch_away: Alt+Tab. GNOME Shell's switcher needs the keyboard to itself
@@ -192,19 +166,19 @@ fi
 # The question comes up once the toy asks (the test's extension says when).
 WHAT="GNOME Shell: Escape at the question denies the toy the shortcuts"
 start_toy "$T/denied.out"
-answer_question Escape denied "$WHAT"
+gn_answer_question "$TOY_MARK" Escape denied "$WHAT"
 switch_away
 check_escaped "$WHAT" "$T/denied.out"
 
 WHAT="GNOME Shell: after Enter at the question the toy holds every shortcut"
 start_toy "$T/allowed.out"
-answer_question Return allowed "$WHAT"
+gn_answer_question "$TOY_MARK" Return allowed "$WHAT"
 wl_keys sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
 check_held "$WHAT" "$T/allowed.out"
 
 WHAT="GNOME Shell: after Super+Escape the toy takes the shortcuts back"
 start_toy "$T/restored.out"
-answer_question Return allowed "$WHAT"
+gn_answer_question "$TOY_MARK" Return allowed "$WHAT"
 wl_keys sleep:500 chord:super+Escape sleep:1000 "${SHORTCUTS[@]}" sleep:500 text:???
 check_held "$WHAT" "$T/restored.out"
 wl_stop_compositor
@@ -261,7 +235,7 @@ start_toy "$T/monitors.out"
 two_windows_shown() { [ "$(gn_windows_shown_since "$before")" -ge 2 ]; }
 e2e_check "GNOME Shell, two monitors: the toy shows two windows" e2e_wait_for 10 two_windows_shown
 WHAT="GNOME Shell, two monitors: after Enter at the question the toy holds every shortcut"
-answer_question Return allowed "$WHAT"
+gn_answer_question "$TOY_MARK" Return allowed "$WHAT"
 wl_keys sleep:500 "${SHORTCUTS[@]}" sleep:500 text:???
 check_held "$WHAT" "$T/monitors.out"
 

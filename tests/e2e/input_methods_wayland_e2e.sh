@@ -47,11 +47,7 @@ wl_spawn_in_session "$T/toy.out" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$pi
 # GNOME Shell starts in its overview, where a new window gets no focus.
 gn_leave_overview_for "$before" || { e2e_fail "the toy's window got no focus" && e2e_finish; }
 # Enter answers GNOME's question about the shortcuts (Allow has the focus).
-e2e_check "GNOME Shell asks whether the toy may inhibit its shortcuts" \
-    e2e_wait_for 20 gn_logged_since "$mark" "a question is up"
-wl_keys key:Return
-e2e_check "Enter at the question allows them" \
-    e2e_wait_for 10 gn_logged_since "$mark" "shortcuts allowed"
+gn_answer_question "$mark" Return allowed "anthy"
 wl_keys sleep:500 pace:700 "text:$LETTERS" pace:37 sleep:1000 key:space key:Return sleep:500 \
     text:???
 e2e_check "??? after the letters, Space and Enter ends the toy" \

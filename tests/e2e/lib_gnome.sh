@@ -162,6 +162,32 @@ gn_log_mark() { wc -l <"$GN_LOG"; }
 # GN_LOG after the line the mark counted.
 gn_logged_since() { tail -n "+$(($1 + 1))" "$GN_LOG" | grep -qF -- "question-watch: $2"; }
 
+# What mutter said last of its windows and their focus, and the last of
+# everything else the compositor said (GNOME Shell's warnings: a switcher
+# that could not take the keyboard, a question that failed), on standard
+# error.
+gn_show_focus() {
+    grep -E "WINDOW_STATE: Window .* does focus on map|FOCUS: " "$GN_LOG" | tail -n 40 |
+        sed 's/^/mutter: /' >&2
+    grep -vE "libmutter-Message: .*(FOCUS|WINDOW_STATE): " "$GN_LOG" | tail -n 15 |
+        sed 's/^/compositor: /' >&2
+}
+
+# gn_answer_question mark key answer what: once GNOME Shell's question about
+# the toy's shortcuts is up (logged after the mark), key (Escape or Return)
+# answers it; the answer is "denied" or "allowed". Each step is a check of
+# what; a question that never comes shows mutter's last lines (gn_show_focus).
+gn_answer_question() {
+    if e2e_wait_for 20 gn_logged_since "$1" "a question is up"; then
+        e2e_pass "$4: GNOME Shell asks whether the toy may inhibit its shortcuts"
+    else
+        e2e_fail "$4: GNOME Shell asks whether the toy may inhibit its shortcuts"
+        gn_show_focus
+    fi
+    wl_keys "key:$2"
+    e2e_wait_for 10 gn_logged_since "$1" "shortcuts $3" || e2e_fail "$4: the question's answer is $3"
+}
+
 # mutter's name of the window it mapped last (W3 for Wayland's, 0x... for
 # X11's).
 gn_newest_window() {
